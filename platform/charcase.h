@@ -1,0 +1,56 @@
+// Case rules shared by the conversation engine and the dictionary search. The engine lowers only
+// the 26 ASCII capitals; the dictionary folds Windows-1252 letters, so the accented capitals of
+// that code page compare equal to their small letters. One table serves both.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Lower case for A to Z only; every other byte, letters above 127 included, is left unchanged.
+constexpr char LowerAZ(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+inline std::string LowerAZ(std::string text) {
+    for (char& c : text)
+        c = LowerAZ(c);
+    return text;
+}
+
+namespace charcase_detail {
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i);
+    for (int i = 'A'; i <= 'Z'; ++i)
+        table[i] = static_cast<unsigned char>(i + 0x20);
+    // Latin-1 capitals with accents; 0xD7 is the multiplication sign, not a letter.
+    for (int i = 0xC0; i <= 0xDE; ++i)
+        if (i != 0xD7)
+            table[i] = static_cast<unsigned char>(i + 0x20);
+    // The capitals that Windows-1252 places in 0x80-0x9F: S and Z with caron, OE, Y diaeresis.
+    table[0x8A] = 0x9A;
+    table[0x8C] = 0x9C;
+    table[0x8E] = 0x9E;
+    table[0x9F] = 0xFF;
+    return table;
+}
+inline constexpr std::array<unsigned char, 256> kFoldTable = makeFoldTable();
+} // namespace charcase_detail
+
+// The small-letter form of a Windows-1252 byte, for case-insensitive comparison.
+constexpr unsigned char FoldCp1252(unsigned char c) {
+    return charcase_detail::kFoldTable[c];
+}
+
+// Whole string against whole string, Windows-1252 case folded, no trimming.
+inline bool EqualsFoldCp1252(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCp1252(static_cast<unsigned char>(a[i])) !=
+            FoldCp1252(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}

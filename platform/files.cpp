@@ -1,0 +1,31 @@
+// File names and existence tests over POSIX calls.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+std::string CurrentDirPath(std::string_view fileName) {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE)
+            return "./" + std::string(fileName); // the folder was removed under us
+        buf.resize(buf.size() * 2);
+    }
+    std::string path(buf.data());
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += fileName;
+    return path;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}

@@ -1,0 +1,37 @@
+// Byte file streams: a file opened for reading or created for writing, read and written at the
+// current position through TStream. The data-file passes run the cipher's stream operations over
+// these. Opening and creating fail with "Cannot open file %s" / "Cannot create file %s" (the full
+// path); a failed read or write raises too, so a full disk never passes as success.
+#pragma once
+
+#include "platform/stream.h"
+
+#include <string>
+
+class TFileStream : public TStream {
+public:
+    enum Mode {
+        fmOpenRead, // an existing file, read only
+        fmCreate,   // a new empty file, replacing any file of that name
+    };
+
+    TFileStream(const std::string& path, Mode mode);
+    ~TFileStream() override;
+
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    // Reads until count bytes are in or the file ends: a short result means the end was reached.
+    uint32_t Read(void* buffer, uint32_t count) override;
+    // Writes all count bytes or raises (the message of the failure, e.g. "Disk full").
+    uint32_t Write(const void* buffer, uint32_t count) override;
+    uint64_t Size() const override;
+
+    // Closes the file; a failure that only shows at closing (delayed write errors) raises.
+    void Close();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};

@@ -1,0 +1,220 @@
+// INI-file access: a fresh parse of the file for every call; files are a few lines long.
+#include "platform/inifile.h"
+
+#include "platform/exception.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The section name of a "[name]" line, or false for any other line.
+bool sectionName(std::string_view line, std::string_view& name) {
+    line = trimBlanks(line);
+    if (line.size() < 2 || line.front() != '[')
+        return false;
+    size_t close = line.find(']');
+    if (close == std::string_view::npos)
+        return false;
+    name = trimBlanks(line.substr(1, close - 1));
+    return true;
+}
+
+bool keyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = trimBlanks(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#')
+        return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return false;
+    key = trimBlanks(t.substr(0, eq));
+    value = trimBlanks(t.substr(eq + 1));
+    return true;
+}
+
+// Where a section's lines are: [begin, end) after its header line; found is false when the file
+// has no such section.
+struct SectionRange {
+    bool found = false;
+    size_t header = 0, end = 0;
+};
+
+SectionRange findSection(const std::vector<std::string>& lines, std::string_view section) {
+    SectionRange r;
+    std::string_view name;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!sectionName(lines[i], name))
+            continue;
+        if (r.found) {
+            r.end = i;
+            return r;
+        }
+        if (sameName(name, section)) {
+            r.found = true;
+            r.header = i;
+        }
+    }
+    r.end = lines.size();
+    return r;
+}
+
+} // namespace
+
+bool TryStrToInt(std::string_view text, int32_t& value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    bool hex = i < text.size() && text[i] == '$';
+    if (hex)
+        ++i;
+    if (i == text.size())
+        return false;
+    uint64_t n = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        n = n * (hex ? 16 : 10) + digit;
+        if (n > (hex ? 0xFFFFFFFFull : 0x80000000ull))
+            return false;
+    }
+    if (!hex && !negative && n > 0x7FFFFFFFull)
+        return false;
+    uint32_t bits = static_cast<uint32_t>(n);
+    if (negative)
+        bits = 0u - bits;
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
+    if (m_path.empty() || m_path[0] != '/') {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof buffer))
+            m_path = std::string(buffer) + "/" + m_path;
+    }
+}
+
+std::vector<std::string> TIniFile::readLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(m_path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    std::vector<std::string> lines = readLines();
+    SectionRange r = findSection(lines, section);
+    std::string_view k, v;
+    if (r.found)
+        for (size_t i = r.header + 1; i < r.end; ++i)
+            if (keyLine(lines[i], k, v) && sameName(k, key))
+                return std::string(v);
+    return std::string(defaultValue);
+}
+
+int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
+                              int32_t defaultValue) const {
+    int32_t value;
+    if (TryStrToInt(ReadString(section, key, ""), value))
+        return value;
+    return defaultValue;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key,
+                           std::string_view value) {
+    std::vector<std::string> lines = readLines();
+    std::string entry = std::string(key) + "=" + std::string(value);
+    SectionRange r = findSection(lines, section);
+    if (!r.found) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(entry);
+    } else {
+        std::string_view k, v;
+        size_t lastKey = r.header, existing = 0;
+        bool haveKey = false;
+        for (size_t i = r.header + 1; i < r.end && !haveKey; ++i)
+            if (keyLine(lines[i], k, v)) {
+                lastKey = i;
+                if (sameName(k, key)) {
+                    existing = i;
+                    haveKey = true;
+                }
+            }
+        if (haveKey)
+            lines[existing] = entry;
+        else
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), entry);
+    }
+
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    // Written in place, not through a new file renamed over the old one: that keeps a link
+    // pointing at the file working, and a full disk shows up as a failed write.
+    bool ok = false;
+    int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ok = ::close(fd) == 0 && done == text.size();
+    }
+    if (!ok)
+        throw Exception("Unable to write to " + m_path);
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}

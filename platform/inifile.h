@@ -1,0 +1,45 @@
+// A small INI-file access of our own, in the usual Windows form: "[section]" lines open a section,
+// "key=value" lines hold the values. Section and key names compare case-insensitively (A to Z).
+// Every read goes to the file again and every write rewrites the file at once, so reads and
+// writes are one key at a time and nothing is cached between calls.
+//
+// Reading never fails: a missing or unreadable file reads as empty. A line is a key line when it
+// holds "="; the key is the text before the first "=", the value the text after it, both trimmed
+// of blanks, tabs and CR. Only the first section of a given name is searched, and in it the
+// first line of the key wins. Lines outside any section, comment lines (";" or "#") and other
+// lines are kept as they are when the file is rewritten.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string path);
+
+    const std::string& FileName() const { return m_path; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    // The value read as an integer in the platform's way (see TryStrToInt); defaultValue when the
+    // key is missing or its text is no integer.
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+
+    // Sets the key, adding the section and the key when they are missing (a new key goes after
+    // the section's last key line, a new section at the end of the file), and rewrites the file
+    // with CR LF line ends. Raises Exception "Unable to write to %s" (the full path) on failure.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+
+private:
+    std::vector<std::string> readLines() const;
+
+    std::string m_path;
+};
+
+// An integer in the platform's way: an optional "+" or "-", then decimal digits, or "$" followed
+// by hexadecimal digits. Decimal values must fit 32 bits signed; hexadecimal ones may use all 32
+// bits (so "$FFFFFFFF" is -1). Nothing else is allowed, not even blanks.
+bool TryStrToInt(std::string_view text, int32_t& value);

@@ -1,0 +1,70 @@
+// Error numbers and messages of the text files.
+#include "platform/ioerror.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+EInOutError::EInOutError(int errorCode)
+    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
+
+std::string InOutErrorMessage(int errorCode) {
+    switch (errorCode) {
+    case ioFileNotFound:
+        return "File not found";
+    case ioInvalidFilename:
+        return "Invalid filename";
+    case ioTooManyOpenFiles:
+        return "Too many open files";
+    case ioAccessDenied:
+        return "File access denied";
+    case ioReadBeyondEnd:
+        return "Read beyond end of file";
+    case ioDiskFull:
+        return "Disk full";
+    case ioInvalidNumericInput:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(errorCode);
+    }
+}
+
+namespace {
+bool parentFolderExists(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return true; // relative to the current directory, which exists
+    const std::string parent = slash == 0 ? std::string("/") : path.substr(0, slash);
+    struct stat st {};
+    return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
+
+int InOutCodeFromErrno(int err, const std::string& path) {
+    switch (err) {
+    case ENOENT:
+        return parentFolderExists(path) ? ioFileNotFound : ioInvalidFilename;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ioInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+        return ioTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ioAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return ioDiskFull;
+    case EIO:
+        // errno 5 would read as "File access denied"; use the number of a device I/O failure.
+        return 1117;
+    default:
+        // Keep the OS number unless it collides with one of the runtime's own numbers above.
+        if ((err >= ioFileNotFound && err <= ioAccessDenied) ||
+            (err >= ioReadBeyondEnd && err <= ioInvalidNumericInput))
+            return 1000 + err;
+        return err;
+    }
+}

@@ -1,0 +1,31 @@
+// The failure of a text-file operation: the runtime's input/output error number and the message
+// that goes with it. Operating-system errors are translated to the runtime's numbers here, once.
+#pragma once
+
+#include "platform/exception.h"
+
+#include <string>
+
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int errorCode);
+    int ErrorCode;
+};
+
+// Runtime error numbers that the text files raise themselves.
+inline constexpr int ioFileNotFound = 2;
+inline constexpr int ioInvalidFilename = 3;
+inline constexpr int ioTooManyOpenFiles = 4;
+inline constexpr int ioAccessDenied = 5;
+inline constexpr int ioReadBeyondEnd = 100;
+inline constexpr int ioDiskFull = 101;
+inline constexpr int ioFileNotOpen = 103;
+inline constexpr int ioNotOpenForInput = 104;
+inline constexpr int ioNotOpenForOutput = 105;
+inline constexpr int ioInvalidNumericInput = 106;
+
+// "File not found", "Invalid filename", ... or "I/O error <n>" for a number without a text.
+std::string InOutErrorMessage(int errorCode);
+
+// The runtime number for an errno value. ENOENT gives 2, or 3 when the folder of path is missing.
+int InOutCodeFromErrno(int err, const std::string& path = {});

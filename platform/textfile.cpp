@@ -1,0 +1,187 @@
+// Text files over POSIX descriptors with our own read buffer, so line reading stays fast on big
+// files and every failure keeps its errno for the runtime's error number.
+#include "platform/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+} // namespace
+
+TextFile::~TextFile() {
+    closeQuietly();
+}
+
+void TextFile::open(const std::string& path, int flags, Mode mode) {
+    closeQuietly();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw EInOutError(InOutCodeFromErrno(errno, path));
+    m_fd = fd;
+    m_mode = mode;
+    m_path = path;
+    m_atEnd = false;
+    m_pos = m_len = 0;
+    m_out.clear();
+    if (mode == Mode::Input && m_buffer.size() != kBufferSize)
+        m_buffer.resize(kBufferSize);
+}
+
+void TextFile::OpenRead(const std::string& path) {
+    open(path, O_RDONLY, Mode::Input);
+    // Opening a folder for reading succeeds on Linux; the runtime refuses it.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        closeQuietly();
+        throw EInOutError(ioAccessDenied);
+    }
+}
+
+void TextFile::Create(const std::string& path) {
+    open(path, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output);
+}
+
+void TextFile::OpenAppend(const std::string& path) {
+    open(path, O_WRONLY | O_APPEND, Mode::Output);
+}
+
+void TextFile::requireInput() {
+    if (m_mode == Mode::Closed)
+        throw EInOutError(ioFileNotOpen);
+    if (m_mode != Mode::Input)
+        throw EInOutError(ioNotOpenForInput);
+}
+
+bool TextFile::fill() {
+    m_pos = 0;
+    m_len = 0;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (n > 0) {
+            m_len = static_cast<size_t>(n);
+            return true;
+        }
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            throw EInOutError(InOutCodeFromErrno(errno, m_path));
+    }
+}
+
+bool TextFile::Eof() {
+    requireInput();
+    if (m_atEnd)
+        return true;
+    if (m_pos == m_len && !fill()) {
+        m_atEnd = true;
+        return true;
+    }
+    if (m_buffer[m_pos] == kCtrlZ) {
+        m_atEnd = true;
+        return true;
+    }
+    return false;
+}
+
+std::string TextFile::ReadLine() {
+    std::string line;
+    if (Eof())
+        return line;
+    for (;;) {
+        if (m_pos == m_len && !fill()) {
+            m_atEnd = true;
+            break;
+        }
+        const char* start = m_buffer.data() + m_pos;
+        const size_t avail = m_len - m_pos;
+        const void* lf = std::memchr(start, '\n', avail);
+        const size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
+        line.append(start, take);
+        m_pos += take;
+        if (lf) {
+            ++m_pos; // the LF itself
+            break;
+        }
+    }
+    // A CR before the LF belongs to the line end, and a lone CR is dropped: either way every CR
+    // goes.
+    if (line.find('\r') != std::string::npos)
+        std::erase(line, '\r');
+    return line;
+}
+
+void TextFile::Restart() {
+    requireInput();
+    if (::lseek(m_fd, 0, SEEK_SET) < 0)
+        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+    m_pos = m_len = 0;
+    m_atEnd = false;
+}
+
+void TextFile::WriteLine(std::string_view text) {
+    if (m_mode == Mode::Closed)
+        throw EInOutError(ioFileNotOpen);
+    if (m_mode != Mode::Output)
+        throw EInOutError(ioNotOpenForOutput);
+    m_out.append(text);
+    m_out.append("\r\n");
+    if (m_flushEachLine || m_out.size() >= kBufferSize)
+        Flush();
+}
+
+void TextFile::Flush() {
+    if (m_mode != Mode::Output)
+        return;
+    size_t done = 0;
+    while (done < m_out.size()) {
+        const ssize_t n = ::write(m_fd, m_out.data() + done, m_out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            // What could not be written is dropped: the failure is reported on this line, and
+            // a later line is not held back by it.
+            m_out.clear();
+            throw EInOutError(InOutCodeFromErrno(err, m_path));
+        }
+        done += static_cast<size_t>(n);
+    }
+    m_out.clear();
+}
+
+void TextFile::Close() {
+    if (m_mode == Mode::Closed)
+        throw EInOutError(ioFileNotOpen);
+    try {
+        Flush();
+    } catch (...) {
+        closeQuietly();
+        throw;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    m_mode = Mode::Closed;
+    if (::close(fd) < 0 && errno != EINTR)
+        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+}
+
+void TextFile::closeQuietly() {
+    if (m_fd >= 0) {
+        if (m_mode == Mode::Output && !m_out.empty()) {
+            // Best effort: a destructor cannot report.
+            [[maybe_unused]] auto n = ::write(m_fd, m_out.data(), m_out.size());
+        }
+        ::close(m_fd);
+    }
+    m_fd = -1;
+    m_mode = Mode::Closed;
+    m_out.clear();
+}

@@ -1,0 +1,68 @@
+// One text file with the runtime's text-file rules, used for the phrase source, the log and the
+// merge command's files.
+//
+// Reading: a line ends at LF or at CR LF; a CR not followed by LF is dropped from the line; lines
+// have no length limit; a Ctrl-Z (code 26) where a line would begin is the end of the file;
+// reading at the end yields "" and no failure. Writing: every line is followed by CR LF.
+// Failures throw EInOutError with the runtime's number and message; a file that was never opened
+// fails with 103, reading a file opened for writing with 104, writing one opened for reading
+// with 105.
+#pragma once
+
+#include "platform/ioerror.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile(); // closes without reporting: call Close() to see a failure of the last flush
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Opens an existing file for reading from its first line.
+    void OpenRead(const std::string& path);
+    // Creates the file, or empties it when it exists, for writing.
+    void Create(const std::string& path);
+    // Opens an existing file for writing at its end (a missing file fails with 2, not created).
+    void OpenAppend(const std::string& path);
+
+    // The next line without its line end; "" at the end of the file.
+    std::string ReadLine();
+    // True when no line is left: at the end of the data or before a Ctrl-Z at a line start.
+    bool Eof();
+    // Reads again from the first line.
+    void Restart();
+
+    // Writes text followed by CR LF. With FlushEachLine (the default) the line reaches the
+    // operating system before the call returns, so a failure (a full disk) is reported on the
+    // line that met it. Without it lines collect in a buffer that is written when full, on
+    // Flush() and on Close().
+    void WriteLine(std::string_view text);
+    void Flush();
+    void SetFlushEachLine(bool on) { m_flushEachLine = on; }
+
+    // Writes what is buffered and closes; a file that is not open fails with 103.
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    enum class Mode { Closed, Input, Output };
+    void open(const std::string& path, int flags, Mode mode);
+    bool fill(); // reads more into the buffer; false at the end of the data
+    void requireInput();
+    void closeQuietly();
+
+    int m_fd = -1;
+    Mode m_mode = Mode::Closed;
+    std::string m_path;
+    bool m_flushEachLine = true;
+    bool m_atEnd = false; // met the end of the data or a Ctrl-Z at a line start
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;  // reading: next unread byte in m_buffer
+    size_t m_len = 0;  // reading: bytes held in m_buffer
+    std::string m_out; // writing: bytes not yet handed to the operating system
+};

@@ -1,0 +1,76 @@
+// Test doubles for the runtime and the idle timer.
+#include "tests/support/fakeruntime.h"
+
+#include <stdexcept>
+
+void FakeRuntime::QueueDraws(std::initializer_list<int> values) {
+    m_script.insert(m_script.end(), values.begin(), values.end());
+}
+
+void FakeRuntime::SetLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    m_local = std::tm{};
+    m_local.tm_year = year - 1900;
+    m_local.tm_mon = month - 1;
+    m_local.tm_mday = day;
+    m_local.tm_hour = hour;
+    m_local.tm_min = minute;
+    m_local.tm_sec = second;
+    std::tm copy = m_local;
+    std::mktime(&copy); // fills in the weekday for formats that show it
+    m_local.tm_wday = copy.tm_wday;
+    m_local.tm_yday = copy.tm_yday;
+}
+
+void FakeRuntime::ProcessMessages() {
+    ++m_processCount;
+    if (m_onProcess) {
+        // Hold a copy: the callback may replace itself.
+        auto callback = m_onProcess;
+        callback();
+    }
+}
+
+int FakeRuntime::Random(int k) {
+    int value;
+    if (!m_script.empty()) {
+        value = m_script.front();
+        m_script.pop_front();
+        if (value < 0 || value >= (k < 1 ? 1 : k))
+            throw std::logic_error("scripted draw " + std::to_string(value) + " outside 0.." +
+                                   std::to_string(k - 1));
+    } else {
+        value = m_random.Next(k);
+    }
+    m_draws.push_back({k, value});
+    return value;
+}
+
+void FakeRuntime::Randomize(uint32_t seed) {
+    m_seeds.push_back(seed);
+    m_random.Seed(seed);
+}
+
+void FakeRuntime::ClearRecord() {
+    m_sleeps.clear();
+    m_draws.clear();
+    m_processCount = 0;
+}
+
+void FakeIdleTimer::SetEnabled(bool enabled) {
+    m_calls.push_back(enabled ? "enable" : "disable");
+    if (enabled && !m_enabled)
+        ++m_restarts;
+    m_enabled = enabled;
+}
+
+void FakeIdleTimer::SetInterval(int milliseconds) {
+    m_calls.push_back("interval " + std::to_string(milliseconds));
+    if (m_enabled && milliseconds != m_interval)
+        ++m_restarts;
+    m_interval = milliseconds;
+}
+
+void FakeIdleTimer::ClearRecord() {
+    m_calls.clear();
+    m_restarts = 0;
+}
