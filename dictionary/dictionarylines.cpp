@@ -1,0 +1,196 @@
+// DictionaryLines: loading (line splitting, word wrap, index) and lookup of the dictionary lines.
+#include "dictionary/dictionarylines.h"
+
+#include "dictionary/glyphwidths.h"
+#include "platform/charcase.h"
+#include "platform/exception.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Case folding and hashing
+// ---------------------------------------------------------------------------------------------
+
+// FoldCp1252 as a table, so the per-byte work of hashing 40 MB is one load.
+const std::array<uint8_t, 256>& foldTable() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[b] = static_cast<uint8_t>(FoldCp1252(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return table;
+}
+
+// FNV-1a over the folded bytes; the slot is taken from the high bits after a final multiply.
+uint64_t foldedHash(const char* p, size_t n, const std::array<uint8_t, 256>& fold) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ fold[static_cast<uint8_t>(p[i])]) * 0x100000001b3ull;
+    return h;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Word wrap
+// ---------------------------------------------------------------------------------------------
+
+// Appends to starts the start offsets (base + position) of the displayed lines of one text line
+// s, as documented at DictionaryLines::LoadText. An empty text line is one empty line.
+void wrapLine(const char* s, size_t n, uint32_t base, std::vector<uint32_t>& starts) {
+    using glyphwidths::kAdvance;
+    if (n == 0) {
+        starts.push_back(base);
+        return;
+    }
+    size_t pos = 0;
+    while (pos < n) {
+        starts.push_back(base + static_cast<uint32_t>(pos));
+        int x = 0;
+        size_t afterBlank = 0; // 0: no blank seen on this line yet
+        size_t i = pos;
+        size_t next = n;
+        for (; i < n; ++i) {
+            const char c = s[i];
+            const int adv = c == '\t' ? glyphwidths::kTabStop - x % glyphwidths::kTabStop
+                                      : kAdvance[static_cast<uint8_t>(c)];
+            if (x + adv > glyphwidths::kWrapWidth && i > pos) {
+                if (isBlank(c)) {
+                    while (i < n && isBlank(s[i]))
+                        ++i;
+                    next = i;
+                } else {
+                    next = afterBlank != 0 ? afterBlank : i;
+                }
+                break;
+            }
+            x += adv;
+            if (isBlank(c))
+                afterBlank = i + 1;
+        }
+        pos = next;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DictionaryLines
+// ---------------------------------------------------------------------------------------------
+
+DictionaryLines::DictionaryLines(size_t capacity) {
+    LoadText("Memo3"); // the design-time text, whatever the capacity
+    m_capacity = capacity < kCapacity ? capacity : kCapacity;
+}
+
+void DictionaryLines::LoadText(std::string text) {
+    if (text.size() > m_capacity)
+        throw Exception("Text exceeds memo capacity");
+
+    // Build into a fresh object and swap at the end, so a failure leaves the old content.
+    DictionaryLines fresh{NoInit{}};
+    std::vector<uint32_t>& starts = fresh.m_start;
+    starts.reserve(text.size() / 24 + 16); // about the line density of a dictionary
+
+    // Remove the line ends in place, moving each line's content down to where the previous
+    // one ended; the write position never passes the read position.
+    char* const buf = text.data();
+    const size_t size = text.size();
+    size_t read = 0;
+    size_t write = 0;
+    while (true) {
+        const size_t begin = read;
+        while (read < size && buf[read] != '\r' && buf[read] != '\n')
+            ++read;
+        const size_t len = read - begin;
+        const bool atEnd = read == size;
+        if (atEnd && len == 0)
+            break; // an empty last line (or an empty text) is not a line
+        if (write != begin)
+            std::memmove(buf + write, buf + begin, len);
+        wrapLine(buf + write, len, static_cast<uint32_t>(write), starts);
+        write += len;
+        if (atEnd)
+            break;
+        if (buf[read] == '\r' && read + 1 < size && buf[read + 1] == '\n')
+            ++read;
+        ++read;
+    }
+    text.resize(write); // shrinking keeps the allocation: no copy of the text
+    starts.push_back(static_cast<uint32_t>(write));
+    starts.shrink_to_fit();
+    fresh.m_text = std::move(text);
+    fresh.buildIndex();
+
+    fresh.m_capacity = m_capacity;
+    *this = std::move(fresh);
+}
+
+void DictionaryLines::buildIndex() {
+    const auto& fold = foldTable();
+    const uint32_t count = static_cast<uint32_t>(LineCount());
+    // At least 4/3 slots per line keeps linear probing short even when every line differs.
+    m_slotBits = 4;
+    while ((size_t(1) << m_slotBits) < size_t(count) + count / 3 + 1)
+        ++m_slotBits;
+    m_slots.assign(size_t(1) << m_slotBits, 0);
+    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    for (uint32_t line = 0; line < count; ++line) {
+        const char* p = m_text.data() + m_start[line];
+        const size_t n = m_start[line + 1] - m_start[line];
+        // Only the first of equal lines goes in, so a lookup finds the first one.
+        for (uint32_t slot = slotOf(foldedHash(p, n, fold));; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == 0) {
+                m_slots[slot] = line + 1;
+                break;
+            }
+            if (foldedEqual(m_slots[slot] - 1, std::string_view(p, n)))
+                break;
+        }
+    }
+}
+
+uint32_t DictionaryLines::slotOf(uint64_t hash) const {
+    return static_cast<uint32_t>((hash * 0x9e3779b97f4a7c15ull) >> (64 - m_slotBits));
+}
+
+bool DictionaryLines::foldedEqual(uint32_t line, std::string_view s) const {
+    const size_t n = m_start[line + 1] - m_start[line];
+    if (n != s.size())
+        return false;
+    const auto& fold = foldTable();
+    const char* p = m_text.data() + m_start[line];
+    for (size_t i = 0; i < n; ++i)
+        if (fold[static_cast<uint8_t>(p[i])] != fold[static_cast<uint8_t>(s[i])])
+            return false;
+    return true;
+}
+
+std::string_view DictionaryLines::Line(int i) const {
+    if (i < 0 || i >= LineCount())
+        return {};
+    return std::string_view(m_text.data() + m_start[i], m_start[i + 1] - m_start[i]);
+}
+
+int DictionaryLines::FindLine(std::string_view s) const {
+    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    for (uint32_t slot = slotOf(foldedHash(s.data(), s.size(), foldTable()));;
+         slot = (slot + 1) & mask) {
+        const uint32_t entry = m_slots[slot];
+        if (entry == 0)
+            return -1;
+        if (foldedEqual(entry - 1, s))
+            return static_cast<int>(entry - 1);
+    }
+}
+
+size_t DictionaryLines::BytesHeld() const {
+    return m_text.capacity() + m_start.capacity() * sizeof(uint32_t) +
+           m_slots.capacity() * sizeof(uint32_t);
+}

@@ -1,0 +1,65 @@
+// DictionaryLines: the dictionary as the program holds it, in place of the hidden memo Memo3.
+// The text is kept as one buffer of line contents (line ends removed) plus one 32-bit start
+// offset per line, and a hash table over the case-folded lines makes FindLine a lookup rather
+// than a scan. Lines are the memo's displayed lines: a text line wider than the memo is held as
+// several consecutive lines, wrapped the way an edit control wraps (see LoadText).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DictionaryLines {
+public:
+    // Largest text the memo takes, in bytes as handed to LoadText. Offsets are 32-bit, so the
+    // limit must stay below 4 GiB; 1 GiB is far above any real dictionary (about 40 MB).
+    static constexpr size_t kCapacity = size_t(1) << 30;
+
+    // Holds the memo's design-time text: the single line "Memo3". The capacity can be made
+    // smaller (for tests of the limit); it cannot exceed kCapacity.
+    explicit DictionaryLines(size_t capacity = kCapacity);
+
+    // Replaces the whole content with text. CR LF, LF alone and CR alone each end a line; an
+    // empty last line is not counted. Each text line is then wrapped at glyphwidths::kWrapWidth
+    // pixels:
+    //  - a line takes characters while their advances fit the width; its first character is
+    //    always taken, however wide;
+    //  - when a character no longer fits, the line breaks after the last blank (space or tab)
+    //    seen on it, so the blank stays at the end of the first piece;
+    //  - a blank that does not fit hangs: it and every blank right after it stay at the end of
+    //    the line, and the next line begins with the following non-blank;
+    //  - a word wider than the whole width, with no blank before it on the line, is broken
+    //    inside, after the last character that fits;
+    //  - a tab advances to the next multiple of glyphwidths::kTabStop from the line's start.
+    // A text longer than the capacity throws Exception("Text exceeds memo capacity") and the old
+    // content stays.
+    void LoadText(std::string text);
+
+    int LineCount() const { return static_cast<int>(m_start.size()) - 1; }
+
+    // Line i, without its line end; "" for a number outside 0..LineCount()-1. The view stays
+    // valid until the next LoadText.
+    std::string_view Line(int i) const;
+
+    // Number of the first line equal to s, compared case-insensitively under Windows-1252
+    // (FoldCp1252), the whole line with the whole string and no trimming; -1 when none.
+    int FindLine(std::string_view s) const;
+
+    // Bytes of memory held by the store (its buffers' capacities), for measuring compactness.
+    size_t BytesHeld() const;
+
+private:
+    struct NoInit {};
+    explicit DictionaryLines(NoInit) {}
+    uint32_t slotOf(uint64_t hash) const;
+    bool foldedEqual(uint32_t line, std::string_view s) const;
+    void buildIndex();
+
+    std::string m_text;            // line contents back to back
+    std::vector<uint32_t> m_start; // line i is m_text[m_start[i], m_start[i+1])
+    std::vector<uint32_t> m_slots; // open addressing, linear probing: line number + 1, 0 = free
+    int m_slotBits = 0;
+    size_t m_capacity = kCapacity;
+};

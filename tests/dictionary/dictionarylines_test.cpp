@@ -1,0 +1,242 @@
+// Tests of DictionaryLines: how a text becomes lines (line ends, word wrap), line access, the
+// case-insensitive line search and the capacity limit.
+#include "dictionary/dictionarylines.h"
+#include "dictionary/glyphwidths.h"
+#include "platform/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> linesOf(const DictionaryLines& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.LineCount(); ++i)
+        out.emplace_back(d.Line(i));
+    return out;
+}
+
+std::vector<std::string> load(const std::string& text) {
+    DictionaryLines d;
+    d.LoadText(text);
+    return linesOf(d);
+}
+
+int widthOf(const std::string& s) {
+    int x = 0;
+    for (char c : s)
+        x += glyphwidths::kAdvance[static_cast<unsigned char>(c)];
+    return x;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+TEST(DictionaryLines, StartsWithTheDesignTimeText) {
+    DictionaryLines d;
+    EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
+}
+
+TEST(DictionaryLines, EveryKindOfLineEndBreaksAndAnEmptyLastLineIsNotCounted) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"a\n", {"a"}},
+        {"\r\n", {""}},
+        {"\r\r\n", {"", ""}},
+        {"\n\r", {"", ""}},
+        {"a\n\n", {"a", ""}},
+        {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+        {"~~~\r\ncat\r\n\r\nA small animal.\r\n~~~\r\n",
+         {"~~~", "cat", "", "A small animal.", "~~~"}},
+        {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(load(c.text), c.lines) << "text: " << testing::PrintToString(c.text);
+}
+
+TEST(DictionaryLines, LineOutsideTheRangeIsEmpty) {
+    DictionaryLines d;
+    d.LoadText("one\r\ntwo\r\n");
+    ASSERT_EQ(d.LineCount(), 2);
+    EXPECT_EQ(d.Line(1), "two");
+    EXPECT_EQ(d.Line(2), "");
+    EXPECT_EQ(d.Line(-1), "");
+    EXPECT_EQ(d.Line(1 << 30), "");
+}
+
+// 'a' is 7 px and a blank 3 px wide, so 98 'a' fill 686 of the 689 px.
+TEST(DictionaryLines, WrapsLongLinesLikeAnEditControl) {
+    ASSERT_EQ(glyphwidths::kAdvance['a'], 7);
+    ASSERT_EQ(glyphwidths::kAdvance[' '], 3);
+    const std::string a97(97, 'a'), a98(98, 'a');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"fits exactly", a98, {a98}},
+        {"word wider than the line is broken inside", a98 + "a", {a98, "a"}},
+        {"word wider than two lines", a98 + a98 + "aaa", {a98, a98, "aaa"}},
+        {"break after the last blank, blank kept on the first piece",
+         "x " + a97 + " bb",
+         {"x " + a97 + " ", "bb"}},
+        {"last character fits to the pixel", a97 + " b", {a97 + " b"}},
+        {"blanks that do not fit hang at the end", a98 + "   b", {a98 + "   ", "b"}},
+        {"hanging blanks at the end of the text line add no line", a98 + "    ", {a98 + "    "}},
+        {"each text line wraps on its own", a98 + "a\r\nb", {a98, "a", "b"}},
+        // 14 tabs reach 672 px at the tab stops; "abc" then ends at 693 px.
+        {"tabs advance to tab stops",
+         std::string(14, '\t') + "abc",
+         {std::string(14, '\t'), "abc"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(load(c.text), c.lines) << c.what;
+}
+
+// Random lines of words and blanks: the pieces give back the line, none is wider than the memo
+// unless it is one character or ends in hanging blanks, and no piece could have taken the next
+// piece's first word.
+TEST(DictionaryLines, WrapPropertiesOnRandomLines) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string alphabet = "aiWm.,-' \xC9\xE9\x97";
+    for (int round = 0; round < 200; ++round) {
+        std::string line;
+        const int n = std::uniform_int_distribution<int>(0, 600)(rng);
+        for (int i = 0; i < n; ++i) {
+            const bool longWord = std::uniform_int_distribution<int>(0, 50)(rng) == 0;
+            line += longWord ? std::string(120, 'm')
+                             : std::string(1, alphabet[rng() % alphabet.size()]);
+        }
+        DictionaryLines d;
+        d.LoadText(line + "\r\nend");
+        const std::vector<std::string> pieces = linesOf(d);
+        ASSERT_FALSE(pieces.empty());
+        ASSERT_EQ(pieces.back(), "end");
+        std::string joined;
+        for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+            const std::string& p = pieces[i];
+            joined += p;
+            ASSERT_FALSE(p.empty() && !line.empty()) << "empty piece " << i;
+            std::string core = p;
+            while (!core.empty() && isBlank(core.back()))
+                core.pop_back();
+            if (core.size() > 1) {
+                EXPECT_LE(widthOf(core), glyphwidths::kWrapWidth) << "piece " << i;
+            }
+            if (i + 2 < pieces.size()) {
+                // The rest of the line's first word (up to its first blank) did not fit.
+                const std::string rest = line.substr(joined.size());
+                ASSERT_FALSE(isBlank(rest[0])) << "piece " << i + 1 << " begins with a blank";
+                const size_t w = std::min(rest.find_first_of(" \t"), rest.size());
+                if (!p.empty() && isBlank(p.back())) {
+                    EXPECT_GT(widthOf(p + rest.substr(0, w)), glyphwidths::kWrapWidth)
+                        << "piece " << i;
+                } else { // broken inside a word: not even one more character fitted
+                    EXPECT_GT(widthOf(p + rest.substr(0, 1)), glyphwidths::kWrapWidth)
+                        << "piece " << i;
+                }
+            }
+        }
+        EXPECT_EQ(joined, line);
+    }
+}
+
+TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
+    DictionaryLines d;
+    d.LoadText("~~~\r\nCat\r\n cat\r\ncat\r\n\r\n\xC9T\xC9\r\n~~~\r\n\r\nCAT\r\n\x8A"
+               "a\r\n");
+    struct Case {
+        std::string searched;
+        int line;
+    };
+    const Case cases[] = {
+        {"cat", 1},       // the first of several equal lines wins
+        {"CAT", 1},       //
+        {" cat", 2},      // no trimming on either side
+        {"cat ", -1},     //
+        {"ca", -1},       // whole line against whole string
+        {"", 4},          // the first empty line
+        {"~~~", 0},       //
+        {"\xE9t\xE9", 5}, // E acute, capital in the text, small in the search
+        {"\x9A"
+         "A",
+         9},           // S caron, from 0x8A to 0x9A
+        {"Memo3", -1}, // the design-time text is gone
+        {"dog", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d.FindLine(c.searched), c.line) << testing::PrintToString(c.searched);
+}
+
+TEST(DictionaryLines, FindLineSeesWrappedPiecesAsLines) {
+    DictionaryLines d;
+    const std::string a98(98, 'a');
+    d.LoadText("head\r\n" + a98 + "tail\r\n");
+    ASSERT_EQ(d.LineCount(), 3);
+    EXPECT_EQ(d.FindLine("TAIL"), 2);
+    EXPECT_EQ(d.FindLine(a98 + "tail"), -1);
+}
+
+// Many lines with many equal ones: the hash table must still answer the first equal line.
+TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
+    std::mt19937 rng(7);
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int len = std::uniform_int_distribution<int>(0, 4)(rng);
+        for (int k = 0; k < len; ++k)
+            line += "aAbB\xC0\xE0"[rng() % 6];
+        lines.push_back(line);
+        text += line + "\n";
+    }
+    DictionaryLines d;
+    d.LoadText(text);
+    ASSERT_EQ(d.LineCount(), static_cast<int>(lines.size()));
+    auto fold = [](std::string s) {
+        for (char& c : s)
+            c = (c == 'A' || c == 'B' || c == '\xC0') ? static_cast<char>(c + 0x20) : c;
+        return s;
+    };
+    std::vector<std::string> probes = {"", "abab", "aaaaa", "\xC0\xC0\xC0\xC0"};
+    for (int i = 0; i < 200; ++i)
+        probes.push_back(lines[rng() % lines.size()]);
+    for (const std::string& probe : probes) {
+        int expected = -1;
+        for (size_t i = 0; i < lines.size() && expected < 0; ++i)
+            if (fold(lines[i]) == fold(probe))
+                expected = static_cast<int>(i);
+        EXPECT_EQ(d.FindLine(probe), expected) << testing::PrintToString(probe);
+    }
+}
+
+TEST(DictionaryLines, TextAboveTheCapacityIsRefusedAndTheOldContentStays) {
+    DictionaryLines d(10);
+    d.LoadText("0123456789"); // exactly the capacity is accepted
+    EXPECT_EQ(d.Line(0), "0123456789");
+    try {
+        d.LoadText("0123456789\n");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+    }
+    EXPECT_EQ(linesOf(d), std::vector<std::string>{"0123456789"});
+    EXPECT_EQ(d.FindLine("0123456789"), 0);
+}
