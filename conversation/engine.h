@@ -1,0 +1,43 @@
+// The conversation engine as the main window binds it: the input turn (Memo2KeyPress), the idle
+// timer's tick (Timer1Timer) and the typing of text into the output pane (TypeText). It works on
+// the process-wide phrase table and on the window's parts through platform interfaces, so it runs
+// the same under the window and under the tests' fakes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ConversationLog;
+class IdleTimer;
+class Runtime;
+class TMemo;
+
+class ConversationEngine {
+public:
+    // A dictionary request: shows the entry for word in the output pane and hands back the log
+    // line, if there is one (the window binds LookupDefinition with its dictionary).
+    using Lookup = std::function<std::optional<std::string>(const std::string& word)>;
+
+    ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
+                       ConversationLog& log, Lookup lookup);
+
+    // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
+    // the log leave this function as exceptions; the turn stops where it failed.
+    void Memo2KeyPress(char key);
+    // One tick of the idle timer: maybe clear the pane, set a new interval, type a remark.
+    void Timer1Timer();
+    // Types text at the end of the output pane, a character at a time with a random pause of
+    // 0 to 399 ms after each; with processMessages, pending window messages run between
+    // characters and the pane's text is read afresh for each one.
+    void TypeText(std::string_view text, bool processMessages);
+
+private:
+    TMemo& m_memo1;
+    TMemo& m_memo2;
+    IdleTimer& m_timer1;
+    Runtime& m_runtime;
+    ConversationLog& m_log;
+    Lookup m_lookup;
+};

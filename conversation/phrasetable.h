@@ -1,0 +1,36 @@
+// The phrase table and the working arrays of the reply scoring: fixed, process-wide arrays that
+// exist from process start. The table is filled at start-up and only read afterwards.
+#pragma once
+
+#include <array>
+#include <string>
+
+class Runtime;
+
+inline constexpr int PhraseGroupCount = 20001; // groups 0 to 20000
+inline constexpr int PhraseSlotCount = 26;     // slot 0 the trigger, slots 1 to 25 responses
+inline constexpr int MatchScoreCount = 1001;   // only groups 0 to 1000 can be scored
+inline constexpr int InputWordCount = 51;
+
+inline constexpr int OpenerGroup = 0; // first half of the fallback reply
+inline constexpr int CloserGroup = 1; // second half of the fallback reply
+inline constexpr int RemarkGroup = 2; // idle remarks
+
+using PhraseGroup = std::array<std::string, PhraseSlotCount>;
+
+extern std::array<PhraseGroup, PhraseGroupCount> PhraseTable;
+extern std::array<double, MatchScoreCount> MatchScores;
+extern std::array<std::string, InputWordCount> InputWords;
+
+// The responses of group g: slots from 1 up to the first empty one, at most 25.
+int ResponseCount(int g);
+
+// A response of group g: a draw r from 0 to n (n = ResponseCount, n + 1 values) with 0 read as
+// 1, so the first response comes twice as often as each other one. With no responses, slot 1:
+// the empty string. Always makes exactly one draw.
+std::string PickResponse(int g, Runtime& runtime);
+
+// Back to the state at process start: every slot empty. For tests and tools.
+void ResetPhraseTable();
+// MatchScores all 0, InputWords all empty (the start of every input turn).
+void ResetScoring();

@@ -1,0 +1,38 @@
+// The conversation log, "log.txt" in the current working directory: each run adds an empty line
+// and an opening time stamp, then one line per input and answer, and a closing time stamp when
+// the run ends through File > Exit. Every line is handed to the operating system as it is
+// written, so a run that ends any other way loses nothing and a full disk shows on its line.
+#pragma once
+
+#include "platform/textfile.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class Runtime;
+
+class ConversationLog {
+public:
+    // The stamps come from runtime.DateTimeText(); exitProcess ends the process at the end of
+    // CloseConversationLog (by default at once, with no further clean-up).
+    explicit ConversationLog(Runtime& runtime, std::function<void()> exitProcess = {});
+
+    // Binds the log to the current directory's "log.txt", appends to it when it exists or
+    // creates it, and writes an empty line and the time stamp. A failure to open leaves the log
+    // not open.
+    void OpenConversationLog();
+    // The text and CR LF; a log that is not open fails with "I/O error 103".
+    void AppendLogLine(std::string_view text);
+    // The closing stamp, close, then the end of the process. If the stamp or the close fails,
+    // the failure is thrown and the process goes on.
+    void CloseConversationLog();
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+    const std::string& Path() const { return m_file.Path(); }
+
+private:
+    Runtime& m_runtime;
+    std::function<void()> m_exitProcess;
+    TextFile m_file;
+};
