@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The line that separates the entries of the dictionary text: it stands before every headword
+// line and after the last entry.
+inline constexpr std::string_view EntrySeparator = "~~~";
+
 class DictionaryLines {
 public:
     // Largest text the memo takes, in bytes as handed to LoadText. Offsets are 32-bit, so the

@@ -1,0 +1,56 @@
+// LookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
+#include "dictionary/lookup.h"
+
+namespace {
+
+const std::string kNoData = "Sorry I have no data on that word";
+
+// The singular form by the two suffix rules ("ies" -> "y", then a trailing "s" removed); after
+// the first rule the word ends in "y", so at most one rule changes it. False when none applied.
+bool applySuffixRules(std::string& word) {
+    if (word.ends_with("ies")) {
+        word.replace(word.size() - 3, 3, "y");
+        return true;
+    }
+    if (word.ends_with('s')) {
+        word.pop_back();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void WriteDefinitionBlock(TMemo& memo, const DictionaryLines& lines, int n) {
+    memo.AddLine("");
+    memo.AddLine(lines.Line(n)); // line n itself, even when it is a separator
+    const int count = lines.LineCount();
+    for (int i = n + 1; i < count && lines.Line(i) != EntrySeparator; ++i)
+        memo.AddLine(lines.Line(i));
+    memo.AddLine("");
+}
+
+std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo1,
+                                            const DictionaryLines& lines) {
+    const int j = lines.FindLine(word);
+    if (j >= 0) {
+        Memo1.Clear();
+        WriteDefinitionBlock(Memo1, lines, j);
+        Memo1.SetCaretPosition(1); // after the block's leading line break: the top of the entry
+        Memo1.Refresh();
+        return std::string("C: I outputted a defintion.");
+    }
+
+    std::string singular = word;
+    if (applySuffixRules(singular)) {
+        const int k = lines.FindLine(singular);
+        // Kept as the program has always behaved: a singular hit on line 0 or 1 counts as none.
+        if (k >= 2) {
+            WriteDefinitionBlock(Memo1, lines, k);
+            return std::nullopt;
+        }
+    }
+
+    Memo1.SetText(kNoData);
+    return "C: " + Memo1.Text();
+}

@@ -1,0 +1,20 @@
+// "define" requests: LookupDefinition shows the dictionary entry of a word in the output pane,
+// trying a singular form when the word as typed is not found.
+#pragma once
+
+#include "dictionary/dictionarylines.h"
+#include "platform/memo.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Looks word up in lines and writes the answer into Memo1, which the caller has just cleared.
+// word is the request less its "define " (lower case for A to Z, possibly with leading blanks or
+// punctuation). Hands back the line for the conversation log, or nothing after a singular hit.
+std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo1,
+                                            const DictionaryLines& lines);
+
+// Adds the output block of line n to the memo: an empty line, line n and the lines after it up
+// to (not including) the next line that is exactly "~~~" or the end of the lines, an empty line.
+void WriteDefinitionBlock(TMemo& memo, const DictionaryLines& lines, int n);
