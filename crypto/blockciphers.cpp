@@ -1,0 +1,279 @@
+// The five chaining modes for 64-bit blocks. Where the direction allows it (CBC and CFB
+// deciphering, CFB 8-bit deciphering, CTR) the blocks of a batch are independent and go to the
+// cipher together, so it can work on several at once; the rest are inherently sequential.
+#include "crypto/blockciphers.h"
+
+#include "crypto/bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Blocks handed to the cipher at once by the parallel modes (fixed stack temporaries).
+constexpr uint32_t batchBlocks = 16;
+
+} // namespace
+
+// ============================================================================================
+// Keying, IV and chain state
+// ============================================================================================
+
+TCL_blockcipher64::TCL_blockcipher64(TComponent* owner) : TCL_blockcipher(owner) {
+    wipeBytes(m_initVector, 0xFF, 8);
+    wipeBytes(m_chainVector, 0xFF, 8);
+}
+
+TCL_blockcipher64::~TCL_blockcipher64() {
+    // A subclass destructor has normally wiped already; this covers a direct subclass that
+    // keeps no key material of its own.
+    if (m_keyReady)
+        TCL_blockcipher64::Wipe();
+}
+
+void TCL_blockcipher64::checkKey() const {
+    if (!m_keyReady)
+        throw ECL_blockcipher("Cipher not initialized");
+}
+
+void TCL_blockcipher64::SetupKey(const void* key, uint32_t sizeBits, const void* iv) {
+    TCL_blockcipher::SetupKey(key, sizeBits, iv);
+    ExpandKey(key, sizeBits);
+    if (iv) {
+        std::memcpy(m_initVector, iv, 8);
+    } else {
+        std::memset(m_initVector, 0, 8);
+        EncipherBlock(m_initVector, m_initVector);
+    }
+    Restart();
+}
+
+void TCL_blockcipher64::Wipe() {
+    wipeBytes(m_initVector, 0xFF, 8);
+    wipeBytes(m_chainVector, 0xFF, 8);
+    TCL_blockcipher::Wipe();
+}
+
+void TCL_blockcipher64::Restart() {
+    checkKey();
+    std::memcpy(m_chainVector, m_initVector, 8);
+}
+
+void TCL_blockcipher64::LoadIV(const void* iv) {
+    checkKey();
+    std::memcpy(m_initVector, iv, 8);
+    Restart();
+}
+
+void TCL_blockcipher64::GetChainVector(void* dest) {
+    checkKey();
+    std::memcpy(dest, m_chainVector, 8);
+}
+
+void TCL_blockcipher64::XorBytes(void* target, const void* source, uint32_t count) {
+    auto* t = static_cast<uint8_t*>(target);
+    const auto* s = static_cast<const uint8_t*>(source);
+    for (uint32_t i = 0; i < count; ++i)
+        t[i] ^= s[i];
+}
+
+void TCL_blockcipher64::StepCounter(uint8_t counter[8]) {
+    int i = 7;
+    while (++counter[i] == 0 && i > 0)
+        --i;
+}
+
+void TCL_blockcipher64::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        EncipherBlock(in + 8 * i, out + 8 * i);
+}
+
+void TCL_blockcipher64::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        DecipherBlock(in + 8 * i, out + 8 * i);
+}
+
+void TCL_blockcipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) {
+    encipherBlocks(m_chainVector, m_chainVector, 1);
+    for (uint32_t j = 0; j < r; ++j)
+        out[j] = in[j] ^ m_chainVector[j];
+}
+
+// ============================================================================================
+// CBC
+// ============================================================================================
+
+void TCL_blockcipher64::EncipherCBC(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
+        XorBytes(m_chainVector, src, 8);
+        encipherBlocks(m_chainVector, m_chainVector, 1);
+        std::memcpy(dst, m_chainVector, 8);
+    }
+    // The tail's output does not enter CV, so both directions end on the same CV.
+    if (count % 8)
+        cipherTail(src, dst, count % 8);
+}
+
+void TCL_blockcipher64::DecipherCBC(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    // chain = CV followed by the batch's ciphertext blocks: block k is xored with chain block k.
+    // Copying the ciphertext first is what makes in == out safe.
+    uint8_t chain[8 * (batchBlocks + 1)];
+    uint8_t plain[8 * batchBlocks];
+    for (uint32_t q = count / 8; q > 0;) {
+        const uint32_t m = std::min(q, batchBlocks);
+        std::memcpy(chain, m_chainVector, 8);
+        std::memcpy(chain + 8, src, 8 * m);
+        decipherBlocks(chain + 8, plain, m);
+        for (uint32_t j = 0; j < 8 * m; ++j)
+            dst[j] = plain[j] ^ chain[j];
+        std::memcpy(m_chainVector, chain + 8 * m, 8);
+        q -= m;
+        src += 8 * m;
+        dst += 8 * m;
+    }
+    // E, not D, for the tail: the same step as when enciphering.
+    if (count % 8)
+        cipherTail(src, dst, count % 8);
+}
+
+// ============================================================================================
+// CFB 8-bit
+// ============================================================================================
+
+void TCL_blockcipher64::EncipherCFB8bit(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    uint8_t k[8];
+    for (uint32_t i = 0; i < count; ++i) {
+        encipherBlocks(m_chainVector, k, 1);
+        const uint8_t c = src[i] ^ k[0];
+        std::memmove(m_chainVector, m_chainVector + 1, 7);
+        m_chainVector[7] = c;
+        dst[i] = c;
+    }
+}
+
+void TCL_blockcipher64::DecipherCFB8bit(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    // Every feedback register is known from the ciphertext alone: for the batch's byte k it is
+    // window[k..k+7], window being CV followed by the batch's ciphertext bytes.
+    constexpr uint32_t batch = batchBlocks;
+    uint8_t window[8 + batch];
+    uint8_t regs[8 * batch];
+    uint8_t keys[8 * batch];
+    while (count > 0) {
+        const uint32_t m = std::min(count, batch);
+        std::memcpy(window, m_chainVector, 8);
+        std::memcpy(window + 8, src, m);
+        for (uint32_t k = 0; k < m; ++k)
+            std::memcpy(regs + 8 * k, window + k, 8);
+        encipherBlocks(regs, keys, m);
+        for (uint32_t k = 0; k < m; ++k)
+            dst[k] = window[8 + k] ^ keys[8 * k];
+        std::memcpy(m_chainVector, window + m, 8);
+        count -= m;
+        src += m;
+        dst += m;
+    }
+}
+
+// ============================================================================================
+// CFB block
+// ============================================================================================
+
+void TCL_blockcipher64::EncipherCFBblock(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
+        encipherBlocks(m_chainVector, m_chainVector, 1);
+        XorBytes(m_chainVector, src, 8);
+        std::memcpy(dst, m_chainVector, 8);
+    }
+    if (count % 8)
+        cipherTail(src, dst, count % 8);
+}
+
+void TCL_blockcipher64::DecipherCFBblock(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    // As in CBC: chain = CV followed by the ciphertext blocks; block k's register is chain k.
+    uint8_t chain[8 * (batchBlocks + 1)];
+    uint8_t keys[8 * batchBlocks];
+    for (uint32_t q = count / 8; q > 0;) {
+        const uint32_t m = std::min(q, batchBlocks);
+        std::memcpy(chain, m_chainVector, 8);
+        std::memcpy(chain + 8, src, 8 * m);
+        encipherBlocks(chain, keys, m);
+        for (uint32_t j = 0; j < 8 * m; ++j)
+            dst[j] = chain[8 + j] ^ keys[j];
+        std::memcpy(m_chainVector, chain + 8 * m, 8);
+        q -= m;
+        src += 8 * m;
+        dst += 8 * m;
+    }
+    if (count % 8)
+        cipherTail(src, dst, count % 8);
+}
+
+// ============================================================================================
+// OFB (the same both ways)
+// ============================================================================================
+
+void TCL_blockcipher64::EncipherOFB(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
+        encipherBlocks(m_chainVector, m_chainVector, 1);
+        for (int j = 0; j < 8; ++j)
+            dst[j] = src[j] ^ m_chainVector[j];
+    }
+    if (count % 8)
+        cipherTail(src, dst, count % 8);
+}
+
+void TCL_blockcipher64::DecipherOFB(const void* in, void* out, uint32_t count) {
+    EncipherOFB(in, out, count);
+}
+
+// ============================================================================================
+// CTR (the same both ways)
+// ============================================================================================
+
+void TCL_blockcipher64::EncipherCTR(const void* in, void* out, uint32_t count) {
+    checkKey();
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    uint8_t counters[8 * batchBlocks];
+    uint8_t keys[8 * batchBlocks];
+    // The tail takes a whole counter step, like a full block, and uses r bytes of its key.
+    for (uint32_t left = count; left > 0;) {
+        const uint32_t m = std::min((left + 7) / 8, batchBlocks);
+        for (uint32_t k = 0; k < m; ++k) {
+            std::memcpy(counters + 8 * k, m_chainVector, 8);
+            StepCounter(m_chainVector);
+        }
+        encipherBlocks(counters, keys, m);
+        const uint32_t bytes = std::min(left, 8 * m);
+        for (uint32_t j = 0; j < bytes; ++j)
+            dst[j] = src[j] ^ keys[j];
+        left -= bytes;
+        src += bytes;
+        dst += bytes;
+    }
+}
+
+void TCL_blockcipher64::DecipherCTR(const void* in, void* out, uint32_t count) {
+    EncipherCTR(in, out, count);
+}

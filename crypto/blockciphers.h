@@ -1,0 +1,68 @@
+// TCL_blockcipher64: the base of every cipher with 8-byte blocks. It holds the IV and the
+// chaining vector, finishes keying by setting the IV, and implements the five chaining modes in
+// both directions on top of the concrete cipher's EncipherBlock and DecipherBlock.
+//
+// Every mode writes exactly count bytes: a tail shorter than a block is xored with E(CV) (with
+// E of the counter in CTR), and that step is used up, so only splits at multiples of 8 bytes
+// leave the output unchanged (CFB 8-bit is split-invariant). in may equal out; buffers that
+// overlap partially are not supported.
+#pragma once
+
+#include "crypto/cipherbase.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class TCL_blockcipher64 : public TCL_blockcipher {
+public:
+    // Leaves the IV and chaining vector as Wipe does: eight 0xFF bytes each.
+    explicit TCL_blockcipher64(TComponent* owner = nullptr);
+    ~TCL_blockcipher64() override;
+
+    static int ClassBlockSize() { return 64; }
+    int BlockSize() const override { return ClassBlockSize(); }
+
+    // Checks and sets the key (TCL_cipher), expands it, then sets the IV to the 8 bytes given,
+    // or to E(eight zero bytes) under the new key when iv is nullptr, and restarts the chain.
+    void SetupKey(const void* key, uint32_t sizeBits, const void* iv) override;
+    void Wipe() override;
+    void Restart() override;
+    void LoadIV(const void* iv) override;
+    // Copies out the running chaining vector, not the IV.
+    void GetChainVector(void* dest) override;
+
+    void EncipherCBC(const void* in, void* out, uint32_t count) override;
+    void DecipherCBC(const void* in, void* out, uint32_t count) override;
+    void EncipherCFB8bit(const void* in, void* out, uint32_t count) override;
+    void DecipherCFB8bit(const void* in, void* out, uint32_t count) override;
+    void EncipherCFBblock(const void* in, void* out, uint32_t count) override;
+    void DecipherCFBblock(const void* in, void* out, uint32_t count) override;
+    void EncipherOFB(const void* in, void* out, uint32_t count) override;
+    void DecipherOFB(const void* in, void* out, uint32_t count) override;
+    void EncipherCTR(const void* in, void* out, uint32_t count) override;
+    void DecipherCTR(const void* in, void* out, uint32_t count) override;
+
+    // target[i] ^= source[i] for i < count.
+    static void XorBytes(void* target, const void* source, uint32_t count);
+    // Adds 1 modulo 2^64 to the 8-byte big-endian counter.
+    static void StepCounter(uint8_t counter[8]);
+
+    // Read-only views for inspection (wiping is checked through them).
+    const uint8_t* InitVector() const { return m_initVector; }
+    const uint8_t* ChainVector() const { return m_chainVector; }
+
+protected:
+    // n independent blocks through the cipher, the key already checked; in may equal out.
+    // The modes hand every block to these two. The defaults call EncipherBlock and DecipherBlock
+    // one block at a time; a cipher overrides them to keep several blocks in flight.
+    virtual void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
+    virtual void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
+
+private:
+    void checkKey() const;
+    // CBC, CFB block and OFB end alike: CV := E(CV), the tail is xored with its first r bytes.
+    void cipherTail(const uint8_t* in, uint8_t* out, uint32_t r);
+
+    uint8_t m_initVector[8];
+    uint8_t m_chainVector[8];
+};

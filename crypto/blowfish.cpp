@@ -1,0 +1,195 @@
+// Blowfish: the key schedule, the block function and its four-way interleaved form. The rounds
+// are fully unrolled with the half exchange folded away; the interleaved form keeps four
+// independent blocks in flight, which the parallel chaining directions feed it.
+#include "crypto/blowfish.h"
+
+#include "crypto/bytes.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// F(x) = ((S0[x3] + S1[x2]) ^ S2[x1]) + S3[x0]; s is the four S-boxes back to back.
+[[gnu::always_inline]] inline uint32_t f(const uint32_t* s, uint32_t x) {
+    return ((s[x >> 24] + s[256 + ((x >> 16) & 0xFF)]) ^ s[512 + ((x >> 8) & 0xFF)]) +
+           s[768 + (x & 0xFF)];
+}
+
+// Sixteen rounds; on return l and r are the output halves in block order.
+[[gnu::always_inline]] inline void encipher1(const uint32_t* p, const uint32_t* s, uint32_t& l,
+                                             uint32_t& r) {
+    l ^= p[0];
+#pragma GCC unroll 8
+    for (int i = 1; i < 17; i += 2) {
+        r ^= f(s, l) ^ p[i];
+        l ^= f(s, r) ^ p[i + 1];
+    }
+    r ^= p[17];
+    std::swap(l, r);
+}
+
+[[gnu::always_inline]] inline void decipher1(const uint32_t* p, const uint32_t* s, uint32_t& l,
+                                             uint32_t& r) {
+    l ^= p[17];
+#pragma GCC unroll 8
+    for (int i = 16; i > 0; i -= 2) {
+        r ^= f(s, l) ^ p[i];
+        l ^= f(s, r) ^ p[i - 1];
+    }
+    r ^= p[0];
+    std::swap(l, r);
+}
+
+// Four independent blocks at once: the rounds of one block wait on table loads, so
+// interleaving keeps the load units busy.
+template <bool Encipher>
+[[gnu::always_inline]] inline void cipher4(const uint32_t* p, const uint32_t* s, const uint8_t* in,
+                                           uint8_t* out) {
+    uint32_t l0 = load32be(in), r0 = load32be(in + 4);
+    uint32_t l1 = load32be(in + 8), r1 = load32be(in + 12);
+    uint32_t l2 = load32be(in + 16), r2 = load32be(in + 20);
+    uint32_t l3 = load32be(in + 24), r3 = load32be(in + 28);
+    const int first = Encipher ? 0 : 17;
+    l0 ^= p[first];
+    l1 ^= p[first];
+    l2 ^= p[first];
+    l3 ^= p[first];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const uint32_t pa = Encipher ? p[2 * k + 1] : p[16 - 2 * k];
+        const uint32_t pb = Encipher ? p[2 * k + 2] : p[15 - 2 * k];
+        r0 ^= f(s, l0) ^ pa;
+        r1 ^= f(s, l1) ^ pa;
+        r2 ^= f(s, l2) ^ pa;
+        r3 ^= f(s, l3) ^ pa;
+        l0 ^= f(s, r0) ^ pb;
+        l1 ^= f(s, r1) ^ pb;
+        l2 ^= f(s, r2) ^ pb;
+        l3 ^= f(s, r3) ^ pb;
+    }
+    const uint32_t last = Encipher ? p[17] : p[0];
+    store32be(out, r0 ^ last);
+    store32be(out + 4, l0);
+    store32be(out + 8, r1 ^ last);
+    store32be(out + 12, l1);
+    store32be(out + 16, r2 ^ last);
+    store32be(out + 20, l2);
+    store32be(out + 24, r3 ^ last);
+    store32be(out + 28, l3);
+}
+
+} // namespace
+
+TCL_blowfish::TCL_blowfish(TComponent* owner) : TCL_blockcipher64(owner) {
+    wipeBytes(m_sBoxes, 0xFF, sizeof m_sBoxes);
+    wipeBytes(m_pArray, 0xFF, sizeof m_pArray);
+}
+
+TCL_blowfish::~TCL_blowfish() {
+    if (m_keyReady)
+        TCL_blowfish::Wipe();
+}
+
+void TCL_blowfish::Wipe() {
+    wipeBytes(m_sBoxes, 0xFF, sizeof m_sBoxes);
+    wipeBytes(m_pArray, 0xFF, sizeof m_pArray);
+    TCL_blockcipher64::Wipe();
+}
+
+void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
+    const auto* k = static_cast<const uint8_t*>(key);
+    const uint32_t n = sizeBits / 8; // bits of a trailing partial byte are ignored
+    std::memcpy(m_sBoxes, InitialSBoxes, sizeof m_sBoxes);
+    std::memcpy(m_pArray, InitialPArray, sizeof m_pArray);
+    // The key bytes are an endless cycle running on from one P entry into the next. With no
+    // whole byte (a 4-bit key) there is nothing to xor in.
+    if (n > 0) {
+        uint32_t j = 0;
+        for (uint32_t& p : m_pArray) {
+            uint32_t w = 0;
+            for (uint32_t b = 0; b < 4; ++b)
+                w = (w << 8) | k[(j + b) % n];
+            p ^= w;
+            j = (j + 4) % n;
+        }
+    }
+    // 9 + 512 chained encipherments, each with the tables as updated so far.
+    const uint32_t* s = &m_sBoxes[0][0];
+    uint32_t l = 0, r = 0;
+    for (int i = 0; i < 18; i += 2) {
+        encipher1(m_pArray, s, l, r);
+        m_pArray[i] = l;
+        m_pArray[i + 1] = r;
+    }
+    for (auto& box : m_sBoxes) {
+        for (int i = 0; i < 256; i += 2) {
+            encipher1(m_pArray, s, l, r);
+            box[i] = l;
+            box[i + 1] = r;
+        }
+    }
+}
+
+void TCL_blowfish::EncipherBlock(const void* in, void* out) {
+    if (!m_keyReady)
+        throw ECL_blockcipher("Cipher not initialized");
+    encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+}
+
+void TCL_blowfish::DecipherBlock(const void* in, void* out) {
+    if (!m_keyReady)
+        throw ECL_blockcipher("Cipher not initialized");
+    decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+}
+
+void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+    const uint32_t* s = &m_sBoxes[0][0];
+    for (; n >= 4; n -= 4, in += 32, out += 32)
+        cipher4<true>(m_pArray, s, in, out);
+    for (; n > 0; --n, in += 8, out += 8) {
+        uint32_t l = load32be(in), r = load32be(in + 4);
+        encipher1(m_pArray, s, l, r);
+        store32be(out, l);
+        store32be(out + 4, r);
+    }
+}
+
+void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+    const uint32_t* s = &m_sBoxes[0][0];
+    for (; n >= 4; n -= 4, in += 32, out += 32)
+        cipher4<false>(m_pArray, s, in, out);
+    for (; n > 0; --n, in += 8, out += 8) {
+        uint32_t l = load32be(in), r = load32be(in + 4);
+        decipher1(m_pArray, s, l, r);
+        store32be(out, l);
+        store32be(out + 4, r);
+    }
+}
+
+bool TCL_blowfish::ClassSelfCheck() {
+    struct Vector {
+        uint8_t key[8], plain[8], cipher[8];
+    };
+    static const Vector vectors[2] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         {0x4E, 0xF9, 0x97, 0x45, 0x61, 0x98, 0xDD, 0x78}},
+        {{0x7C, 0xA1, 0x10, 0x45, 0x4A, 0x1A, 0x6E, 0x57},
+         {0x01, 0xA1, 0xD6, 0xD0, 0x39, 0x77, 0x67, 0x42},
+         {0x59, 0xC6, 0x82, 0x45, 0xEB, 0x05, 0x28, 0x2B}},
+    };
+    TCL_blowfish cipher(nullptr);
+    bool ok = true;
+    for (const Vector& v : vectors) {
+        uint8_t scratch[8];
+        cipher.SetupKey(v.key, 64, nullptr);
+        cipher.EncipherBlock(v.plain, scratch);
+        ok = (std::memcmp(scratch, v.cipher, 8) == 0) && ok;
+        cipher.Restart();
+        cipher.DecipherBlock(scratch, scratch);
+        ok = (std::memcmp(scratch, v.plain, 8) == 0) && ok;
+        cipher.Wipe();
+    }
+    return ok;
+}

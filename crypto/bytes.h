@@ -1,0 +1,30 @@
+// The small byte vocabulary of the cipher library: big-endian loads and stores (every multi-byte
+// value inside the library is big-endian whatever the processor) and the one wipe helper through
+// which key material, digests and scratch buffers are overwritten.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline uint32_t load32be(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+inline void store32be(void* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+// Fills count bytes at p with value. The empty asm tells the compiler the memory is still looked
+// at, so the stores survive even when the buffer dies right afterwards.
+inline void wipeBytes(void* p, uint8_t value, std::size_t count) {
+    std::memset(p, value, count);
+    asm volatile("" : : "r"(p) : "memory");
+}
