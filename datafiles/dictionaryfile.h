@@ -1,0 +1,35 @@
+// The dictionary file: "data2.dat", the dictionary text enciphered as one CBC stream (the short
+// last block by the tail rule; no header, no padding, exactly as long as the text), and
+// "data2.txt", the plain text it is made from on a first start.
+//
+// Loading deciphers "data2.dat" in memory straight into DictionaryLines. No plain copy of the
+// dictionary is written to disk at any point of a load.
+#pragma once
+
+#include <string>
+
+class DictionaryLines;
+class TComponent;
+
+// Enciphers the file srcPath into dstPath (created, replacing any file). srcPath is opened first,
+// so when it cannot be opened no dstPath is made. Messages: "Cannot open file %s",
+// "Cannot create file %s", with the full path.
+void EncipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, TComponent* owner);
+
+// The reverse, for the content maker: srcPath deciphered into the file dstPath.
+void DecipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, TComponent* owner);
+
+// The deciphered text of srcPath, in memory.
+std::string DecipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
+                                   TComponent* owner);
+
+// "data2.txt" of the working directory into "data2.dat" of the working directory. The source is
+// left in place; start-up removes it once the dictionary has loaded from "data2.dat".
+void ConvertDictionarySource(const std::string& passphrase, TComponent* owner);
+
+// Deciphers "data2.dat" of the working directory into lines. Raises "Cannot open file %s" when
+// it cannot be read and "Text exceeds memo capacity" when the text does not fit; lines keep
+// their old content on a failure.
+void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner);

@@ -1,0 +1,111 @@
+// The phrase file: conversion of the source and loading into the phrase table.
+#include "datafiles/phrasefile.h"
+
+#include "conversation/phrasetable.h"
+#include "datafiles/datacipher.h"
+#include "platform/files.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// The group loop shared by the file load and the source check. nextLine gives the next
+// enciphered line ("" at the end), atEnd tells whether the source is used up.
+template <class NextLine, class AtEnd>
+PhraseLoadStats fillPhraseTable(NextLine nextLine, AtEnd atEnd, TCL_blockcipher& cipher) {
+    constexpr uint64_t groupCount = PhraseGroupCount;
+    constexpr uint64_t slotCount = PhraseSlotCount;
+    PhraseLoadStats stats;
+    uint64_t g = 0;
+    do {
+        uint64_t s = 0;
+        bool ended;
+        do {
+            std::string text = cipher.DecipherText(nextLine());
+            ++stats.linesRead;
+            ended = text.empty();
+            // The table has no room past its last group or a group's last slot; those lines are
+            // still deciphered above so that the lines after them come out right.
+            if (g < groupCount && s < slotCount)
+                PhraseTable[g][s] = std::move(text);
+            else if (!ended)
+                ++stats.linesDropped;
+            ++s;
+        } while (!ended);
+        if (g >= groupCount)
+            ++stats.groupsDropped;
+        ++g;
+    } while (!atEnd());
+    stats.groupsRead = g;
+    return stats;
+}
+
+} // namespace
+
+std::string TrimControl(std::string_view text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, TComponent* owner) {
+    TextFile source;
+    source.OpenRead(srcPath);
+    DataCipherPass cipher(owner, passphrase);
+    TextFile target;
+    target.Create(dstPath);
+    target.SetFlushEachLine(false); // one write per buffer; Close() reports a failure
+    do {
+        target.WriteLine(cipher->EncipherText(TrimControl(source.ReadLine())));
+    } while (!source.Eof());
+    target.Close();
+    source.Close();
+}
+
+void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, TComponent* owner) {
+    TextFile source;
+    source.OpenRead(srcPath);
+    DataCipherPass cipher(owner, passphrase);
+    TextFile target;
+    target.Create(dstPath);
+    target.SetFlushEachLine(false);
+    while (!source.Eof())
+        target.WriteLine(cipher->DecipherText(source.ReadLine()));
+    target.Close();
+    source.Close();
+}
+
+void ConvertPhraseSource(const std::string& passphrase, TComponent* owner) {
+    EncipherPhraseFile(CurrentDirPath("data.txt"), CurrentDirPath("data.dat"), passphrase, owner);
+}
+
+PhraseLoadStats LoadPhraseFile(TextFile& dataFile, const std::string& passphrase,
+                               TComponent* owner) {
+    DataCipherPass cipher(owner, passphrase);
+    dataFile.OpenRead(CurrentDirPath("data.dat"));
+    return fillPhraseTable([&] { return dataFile.ReadLine(); }, [&] { return dataFile.Eof(); },
+                           *cipher);
+}
+
+PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& passphrase,
+                                 TComponent* owner) {
+    TextFile source;
+    source.OpenRead(srcPath);
+    DataCipherPass writer(owner, passphrase);
+    DataCipherPass reader(owner, passphrase);
+    // The conversion's loop runs at least once, so the enciphered file has at least one line,
+    // and the load reads it to its end: nextLine stops handing out lines when the source does.
+    bool first = true;
+    auto nextLine = [&]() -> std::string {
+        if (!first && source.Eof())
+            return {};
+        first = false;
+        return writer->EncipherText(TrimControl(source.ReadLine()));
+    };
+    return fillPhraseTable(
+        nextLine, [&] { return !first && source.Eof(); }, *reader);
+}

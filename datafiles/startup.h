@@ -1,0 +1,24 @@
+// The start-up sequence: everything the window's creation prepares before the window is shown,
+// in this order, all in the current working directory:
+//   1. seed the random generator with the milliseconds since midnight, UTC;
+//      read the data passphrase from "settings.ini" (only read, never written);
+//   2. "data.txt" present: convert it into "data.dat";
+//   3. load "data.dat" into the phrase table ("data.dat" stays open);
+//   4. "data2.dat" missing: make it from "data2.txt";
+//   5. load "data2.dat" into the dictionary lines; if step 4 made it, remove "data2.txt" now
+//      (a failed removal is ignored); a "data2.txt" beside an existing "data2.dat" is left alone;
+//   6. close "data.dat";
+//   7. open the conversation log;
+//   8. read or create "settings.ini" into DriveSettings.
+// A failure ends the sequence at its step and is thrown on with its message; the caller shows it
+// and the program runs with what the completed steps set up. Nothing is retried or undone.
+#pragma once
+
+class ConversationLog;
+class DictionaryLines;
+class Runtime;
+class TComponent;
+
+// owner owns the cipher object of each pass while the pass runs.
+void RunStartupSequence(Runtime& runtime, DictionaryLines& lines, ConversationLog& log,
+                        TComponent* owner);
