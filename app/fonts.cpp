@@ -1,0 +1,47 @@
+// Loads the DejaVu Sans faces from the program's resources, so the windows look the same on every
+// machine, whether or not the faces are installed.
+#include "app/fonts.h"
+
+#include <QFontDatabase>
+#include <QString>
+
+// Resource registration lives outside any namespace.
+static void initFontResources() {
+    Q_INIT_RESOURCE(sovelfonts);
+}
+
+namespace {
+
+const QString kFamily = QStringLiteral("DejaVu Sans");
+
+QFont makeFont(int pixels, bool bold) {
+    QFont font(kFamily);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+namespace fonts {
+
+void loadBundledFonts() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    initFontResources();
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));
+}
+
+QFont formFont() {
+    return makeFont(11, false);
+}
+
+QFont memoFont() {
+    return makeFont(13, true);
+}
+
+} // namespace fonts

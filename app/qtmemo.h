@@ -1,0 +1,46 @@
+// A memo of the engine shown in a QPlainTextEdit. The engine sees single-byte text with CR LF line
+// breaks; the widget shows it as Windows-1252 with ordinary line breaks. The engine's text is
+// kept here as the authority for what the program wrote, and re-read from the widget only after
+// the user edited it, so reading the text back costs no conversion on a long pane.
+#pragma once
+
+#include "platform/memo.h"
+
+#include <QObject>
+#include <string>
+
+class QPlainTextEdit;
+
+class QtMemo : public QObject, public TMemo {
+    Q_OBJECT
+public:
+    // The widget is not owned; it must outlive the memo.
+    explicit QtMemo(QPlainTextEdit* edit, QObject* parent = nullptr);
+
+    std::string Text() const override;
+    // A text that extends the current one only appends the new characters to the widget, which
+    // keeps character-by-character typing cheap however long the pane is; any other text
+    // replaces the widget's document. The caret goes to the start, as when an edit control's
+    // text is set.
+    void SetText(std::string text) override;
+    // Appends at the end of the widget's document; the caret goes to the end.
+    void AppendText(std::string_view s) override;
+    // Counts CR LF as two characters, as the engine's text does.
+    void SetCaretPosition(int n) override;
+    // Paints the widget before returning, without running the message loop.
+    void Refresh() override;
+
+    QPlainTextEdit* widget() const { return m_edit; }
+
+private:
+    void onContentsChanged();
+    void replaceDocument(const std::string& text);
+    // Appends tail to the widget; false when the old end and the tail would join into one line
+    // break (a CR at the end and an LF at the start), which needs a full replace.
+    bool appendToDocument(std::string_view tail);
+
+    QPlainTextEdit* m_edit;
+    mutable std::string m_text;
+    mutable bool m_stale = false; // the user changed the widget since m_text was written
+    bool m_writing = false;       // our own change is going on: not a user edit
+};
