@@ -1,0 +1,169 @@
+// Memo line rules, case folding, the random generator and the date-time text.
+#include "platform/charcase.h"
+#include "platform/memo.h"
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+TEST(Memo, AddLineFollowsTheTextsEnd) {
+    TextMemo memo;
+    memo.AddLine("");
+    EXPECT_EQ(memo.TextRef(), "\r\n");
+    memo.AddLine("a");
+    EXPECT_EQ(memo.TextRef(), "\r\na\r\n");
+    memo.SetText("no break");
+    memo.AddLine("b");
+    EXPECT_EQ(memo.TextRef(), "no break\r\nb"); // no break after b: the rule adds it before
+}
+
+TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\nx\r\ny", {"", "x", "y"}},
+        {"lone\nlf\rcr", {"lone\nlf\rcr"}}, // only CR LF breaks a line
+    };
+    for (const auto& c : cases) {
+        TextMemo memo(c.text);
+        ASSERT_EQ(memo.LineCount(), static_cast<int>(c.lines.size())) << c.text;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(memo.Line(static_cast<int>(i)), c.lines[i]) << c.text;
+        EXPECT_EQ(memo.Line(memo.LineCount()), "");
+        EXPECT_EQ(memo.Line(-1), "");
+    }
+}
+
+// The base's AppendText goes through Text/SetText, as a memo without its own append does.
+class MinimalMemo : public TMemo {
+public:
+    std::string Text() const override { return text; }
+    void SetText(std::string t) override { text = std::move(t); }
+    void SetCaretPosition(int) override {}
+    void Refresh() override {}
+    std::string text;
+};
+
+TEST(Memo, BaseAppendAndClearWorkThroughSetText) {
+    MinimalMemo memo;
+    memo.AddLine("x");
+    memo.AppendText("y");
+    EXPECT_EQ(memo.text, "x\r\ny");
+    memo.Clear();
+    EXPECT_EQ(memo.text, "");
+}
+
+TEST(Memo, RefreshRecordsTheTextAndCaretAtThatMoment) {
+    TextMemo memo;
+    memo.AppendText("a");
+    memo.SetCaretPosition(1);
+    memo.Refresh();
+    memo.AppendText("b");
+    memo.Refresh();
+    ASSERT_EQ(memo.Frames().size(), 2u);
+    EXPECT_EQ(memo.Frames()[0].text, "a");
+    EXPECT_EQ(memo.Frames()[0].caret, 1);
+    EXPECT_EQ(memo.Frames()[1].text, "ab");
+}
+
+TEST(CharCase, LowerAZTouchesOnlyAsciiCapitals) {
+    EXPECT_EQ(LowerAZ(std::string("AZaz@[`{\xC0\xDE\x8A")), "azaz@[`{\xC0\xDE\x8A");
+}
+
+TEST(CharCase, FoldCp1252) {
+    for (int c = 0; c < 256; ++c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        int want = c;
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            want = c + 0x20;
+        if (c == 0x8A || c == 0x8C || c == 0x8E)
+            want = c + 0x10;
+        if (c == 0x9F)
+            want = 0xFF;
+        EXPECT_EQ(FoldCp1252(u), want) << c;
+    }
+    EXPECT_TRUE(EqualsFoldCp1252("\xC9T\xC9", "\xE9t\xE9"));
+    EXPECT_FALSE(EqualsFoldCp1252("\xD7", "\xF7"));
+    EXPECT_FALSE(EqualsFoldCp1252("ab", "abc"));
+}
+
+TEST(RandomGenerator, MatchesTheReferenceSequenceAndReseeds) {
+    // The first outputs of MT19937 with the reference seed 5489 (std::mt19937 agrees).
+    RandomGenerator gen(5489u);
+    // Next(2^31) keeps the draw's top 31 bits: 3499211612 >> 1.
+    EXPECT_EQ(gen.Next(0x7fffffff + 0), static_cast<int>((3499211612ull * 0x7fffffffull) >> 32));
+    RandomGenerator a(42), b(42), c(43);
+    std::vector<int> da, db, dc;
+    for (int i = 0; i < 50; ++i) {
+        da.push_back(a.Next(1000));
+        db.push_back(b.Next(1000));
+        dc.push_back(c.Next(1000));
+    }
+    EXPECT_EQ(da, db);
+    EXPECT_NE(da, dc);
+    EXPECT_EQ(a.Next(1), 0);
+    EXPECT_EQ(a.Next(0), 0);
+}
+
+TEST(RandomGenerator, DrawsAreUniformOverTheRange) {
+    // Seed printed so a failure can be replayed.
+    const uint32_t seed = 20240601;
+    RandomGenerator gen(seed);
+    std::vector<int> counts(5);
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        const int r = gen.Next(5);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 5);
+        ++counts[r];
+    }
+    for (int c : counts)
+        EXPECT_NEAR(c, n / 5, n / 50) << "seed " << seed;
+    int hitTop = 0;
+    for (int i = 0; i < 100000; ++i)
+        hitTop += gen.Next(400) == 399;
+    EXPECT_GT(hitTop, 0);
+}
+
+TEST(DateTimeText, ShortDateBlankLongTimeAndDateAloneAtMidnight) {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 14;
+    t.tm_min = 3;
+    t.tm_sec = 9;
+    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24 14:03:09");
+    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24");
+    t.tm_sec = 1;
+    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24 00:00:01");
+    // An unknown locale name falls back to the C rules instead of failing.
+    EXPECT_EQ(FormatDateTimeText(t, "xx_NOPE.UTF-8"), "03/05/24 00:00:01");
+}
+
+TEST(SystemRuntime, ProcessMessagesRunsTheCallbackAndTheClockIsInRange) {
+    SystemRuntime rt;
+    rt.ProcessMessages(); // no callback: nothing happens
+    int runs = 0;
+    rt.SetProcessMessages([&] { ++runs; });
+    rt.ProcessMessages();
+    EXPECT_EQ(runs, 1);
+    EXPECT_LT(rt.MillisecondsSinceMidnightUtc(), 86400000u);
+    rt.Randomize(7);
+    RandomGenerator same(7);
+    EXPECT_EQ(rt.Random(1000), same.Next(1000));
+    EXPECT_FALSE(rt.DateTimeText().empty());
+}
+
+} // namespace

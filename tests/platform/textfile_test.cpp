@@ -1,0 +1,213 @@
+// Text files: the reading rules, writing with CR LF, and the failure numbers and messages.
+#include "platform/files.h"
+#include "platform/textfile.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> readAll(const std::string& path) {
+    TextFile f;
+    f.OpenRead(path);
+    std::vector<std::string> lines;
+    while (!f.Eof())
+        lines.push_back(f.ReadLine());
+    f.Close();
+    return lines;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class TextFileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextFileRead, SplitsLinesByTheRuntimeRules) {
+    TempDir dir;
+    dir.write("f.txt", GetParam().bytes);
+    EXPECT_EQ(readAll(dir.path("f.txt")), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, TextFileRead,
+    ::testing::Values(ReadCase{"Empty", "", {}}, ReadCase{"Lf", "a\nb\n", {"a", "b"}},
+                      ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      ReadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
+                      ReadCase{"LoneCrIsDropped", "a\rb\r\nc\r", {"ab", "c"}},
+                      ReadCase{"EmptyLinesKept", "\r\n\r\nx\r\n", {"", "", "x"}},
+                      ReadCase{"CtrlZAtLineStartEnds",
+                               "a\r\n\x1a"
+                               "b\r\n",
+                               {"a"}},
+                      ReadCase{"CtrlZInsideALineStays",
+                               "a\x1a"
+                               "b\r\nc",
+                               {"a\x1a"
+                                "b",
+                                "c"}},
+                      ReadCase{
+                          "HighBytesUnchanged", "caf\xe9\n\x80\xff\n", {"caf\xe9", "\x80\xff"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFile, LongLinesAcrossTheReadBufferAndCrLfSplitBetweenReads) {
+    TempDir dir;
+    // Lines longer than the 64 KiB buffer, and a CR LF whose halves fall in two buffer fills.
+    const std::string big(200000, 'x');
+    const std::string edge(65535, 'y');
+    dir.write("f.txt", big + "\r\n" + edge + "\r\nz");
+    EXPECT_EQ(readAll(dir.path("f.txt")), (std::vector<std::string>{big, edge, "z"}));
+}
+
+TEST(TextFile, ReadingAtTheEndGivesEmptyLinesAndRestartReadsAgain) {
+    TempDir dir;
+    dir.write("f.txt", "one\r\ntwo");
+    TextFile f;
+    f.OpenRead(dir.path("f.txt"));
+    EXPECT_EQ(f.ReadLine(), "one");
+    EXPECT_EQ(f.ReadLine(), "two");
+    EXPECT_TRUE(f.Eof());
+    EXPECT_EQ(f.ReadLine(), "");
+    EXPECT_EQ(f.ReadLine(), "");
+    f.Restart();
+    EXPECT_FALSE(f.Eof());
+    EXPECT_EQ(f.ReadLine(), "one");
+}
+
+TEST(TextFile, WritesCrLfCreateReplacesAndAppendKeeps) {
+    TempDir dir;
+    const std::string path = dir.path("w.txt");
+    TextFile f;
+    f.Create(path);
+    f.WriteLine("a");
+    f.WriteLine("");
+    f.Close();
+    EXPECT_EQ(dir.read("w.txt"), "a\r\n\r\n");
+    f.OpenAppend(path);
+    f.WriteLine("b\xe9");
+    f.Close();
+    EXPECT_EQ(dir.read("w.txt"), "a\r\n\r\nb\xe9\r\n");
+    f.Create(path);
+    f.Close();
+    EXPECT_EQ(dir.read("w.txt"), "");
+}
+
+TEST(TextFile, EachLineReachesTheSystemAsWritten) {
+    TempDir dir;
+    TextFile f;
+    f.Create(dir.path("w.txt"));
+    f.WriteLine("first");
+    EXPECT_EQ(dir.read("w.txt"), "first\r\n"); // still open
+    f.SetFlushEachLine(false);
+    f.WriteLine("second");
+    EXPECT_EQ(dir.read("w.txt"), "first\r\n");
+    f.Close();
+    EXPECT_EQ(dir.read("w.txt"), "first\r\nsecond\r\n");
+}
+
+void expectIoError(int code, const std::string& message, const std::function<void()>& op) {
+    try {
+        op();
+        ADD_FAILURE() << "no failure, expected " << message;
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, code);
+        EXPECT_EQ(e.message(), message);
+    }
+}
+
+TEST(TextFile, FailuresCarryTheRuntimeNumberAndMessage) {
+    TempDir dir;
+    TextFile f;
+    expectIoError(2, "File not found", [&] { f.OpenRead(dir.path("missing.txt")); });
+    expectIoError(2, "File not found", [&] { f.OpenAppend(dir.path("missing.txt")); });
+    expectIoError(3, "Invalid filename", [&] { f.OpenRead(dir.path("nofolder/x.txt")); });
+    expectIoError(3, "Invalid filename", [&] { f.Create(dir.path("nofolder/x.txt")); });
+    dir.write("plain", "x");
+    expectIoError(3, "Invalid filename", [&] { f.OpenRead(dir.path("plain/x.txt")); });
+    expectIoError(5, "File access denied", [&] { f.Create(dir.path()); });
+    expectIoError(5, "File access denied", [&] { f.OpenRead(dir.path()); });
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(TextFile, ReadOnlyFileRefusesWriting) {
+    TempDir dir;
+    dir.write("ro.txt", "x");
+    ::chmod(dir.path("ro.txt").c_str(), 0444);
+    std::string path = dir.path("ro.txt");
+    if (::geteuid() == 0) {
+        // Permissions do not stop root; a file the kernel itself refuses to open for writing does.
+        path = "/sys/kernel/notes";
+        if (::access(path.c_str(), F_OK) != 0)
+            GTEST_SKIP() << "running as root and no kernel read-only file to try";
+    }
+    TextFile f;
+    expectIoError(5, "File access denied", [&] { f.OpenAppend(path); });
+}
+
+TEST(TextFile, FullDiskIsReportedOnTheLineAndTheFileStaysOpen) {
+    TextFile f;
+    f.OpenAppend("/dev/full");
+    expectIoError(101, "Disk full", [&] { f.WriteLine("hello"); });
+    EXPECT_TRUE(f.IsOpen());
+    expectIoError(101, "Disk full", [&] { f.WriteLine("again"); });
+    f.SetFlushEachLine(false);
+    f.WriteLine("buffered");
+    expectIoError(101, "Disk full", [&] { f.Close(); });
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(TextFile, WrongModeOrNeverOpened) {
+    TempDir dir;
+    dir.write("f.txt", "x\r\n");
+    TextFile f;
+    expectIoError(103, "I/O error 103", [&] { f.WriteLine("x"); });
+    expectIoError(103, "I/O error 103", [&] { f.ReadLine(); });
+    expectIoError(103, "I/O error 103", [&] { f.Close(); });
+    f.OpenRead(dir.path("f.txt"));
+    expectIoError(105, "I/O error 105", [&] { f.WriteLine("x"); });
+    f.Create(dir.path("g.txt"));
+    expectIoError(104, "I/O error 104", [&] { f.ReadLine(); });
+}
+
+TEST(InOutError, MessageTableAndErrnoMapping) {
+    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(InOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(InOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(InOutCodeFromErrno(EMFILE), 4);
+    EXPECT_EQ(InOutCodeFromErrno(EROFS), 5);
+    EXPECT_EQ(InOutCodeFromErrno(EPERM), 5);
+    EXPECT_EQ(InOutCodeFromErrno(EDQUOT), 101);
+    // errno 5 (EIO) must not read as "File access denied".
+    EXPECT_NE(InOutErrorMessage(InOutCodeFromErrno(EIO)), "File access denied");
+    EXPECT_EQ(InOutCodeFromErrno(EPIPE), EPIPE);
+}
+
+TEST(Files, CurrentDirPathFollowsTheDirectoryAtTheCall) {
+    TempDir dir;
+    const std::string old = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir.path());
+    const std::string inside = CurrentDirPath("log.txt");
+    std::filesystem::current_path(old);
+    EXPECT_EQ(inside, std::filesystem::canonical(dir.path()).string() + "/log.txt");
+    EXPECT_EQ(CurrentDirPath("log.txt"), old + "/log.txt");
+}
+
+TEST(Files, ExistsAndDelete) {
+    TempDir dir;
+    dir.write("a", "");
+    EXPECT_TRUE(FileExists(dir.path("a")));
+    EXPECT_FALSE(FileExists(dir.path())); // a folder is no file
+    EXPECT_TRUE(DeleteFile(dir.path("a")));
+    EXPECT_FALSE(FileExists(dir.path("a")));
+    EXPECT_FALSE(DeleteFile(dir.path("a")));
+}
+
+} // namespace
