@@ -1,0 +1,255 @@
+// sovel-data: the content maker's tool. It runs the program's own data-file code, so a file it
+// writes is byte for byte the file the program writes, and "check" loads a data folder the way
+// start-up does without changing anything in it.
+//
+// Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
+#include "conversation/phrasetable.h"
+#include "datafiles/dictionaryfile.h"
+#include "datafiles/phrasefile.h"
+#include "datafiles/settings.h"
+#include "dictionary/dictionarylines.h"
+#include "dictionary/translationmerge.h"
+#include "platform/component.h"
+#include "platform/exception.h"
+#include "platform/files.h"
+#include "platform/filestream.h"
+#include "platform/runtime.h"
+#include "platform/textfile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char* const usageText =
+    R"(usage: sovel-data [--passphrase-file FILE] COMMAND ARGS...
+
+Commands:
+  encipher-phrases SRC DST     plain phrase source (data.txt) -> enciphered phrase file (data.dat)
+  decipher-phrases SRC DST     enciphered phrase file -> one deciphered line per line
+  encipher-dictionary SRC DST  plain dictionary text (data2.txt) -> enciphered file (data2.dat)
+  decipher-dictionary SRC DST  enciphered dictionary file -> plain text
+  check DIR                    load the data folder DIR as start-up does, changing nothing in it,
+                               and print what it holds
+  merge-translations           in the working folder: data2.txt and soveldata/english-spanish.txt
+                               -> data4.txt
+
+Options:
+  --passphrase-file FILE  the data passphrase is the content of FILE, less one trailing newline
+                          (default: the empty passphrase; "check" then reads the folder's own
+                          settings.ini as the program does)
+  --help                  this text
+)";
+
+struct Options {
+    std::optional<std::string> passphrase;
+    std::vector<std::string> args; // the command and its arguments
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::string readPassphraseFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("Cannot open file " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string pass = text.str();
+    if (!pass.empty() && pass.back() == '\n') {
+        pass.pop_back();
+        if (!pass.empty() && pass.back() == '\r')
+            pass.pop_back();
+    }
+    return pass;
+}
+
+// ---- check ----------------------------------------------------------------------------------
+
+std::string readWholeFile(const std::string& path) {
+    TFileStream in(path, TFileStream::fmOpenRead);
+    std::string text(in.Size(), '\0');
+    text.resize(in.Read(text.data(), static_cast<uint32_t>(text.size())));
+    return text;
+}
+
+int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
+                TComponent* owner) {
+    if (chdir(dir.c_str()) != 0)
+        throw Exception("Cannot open folder " + dir + ": " + std::strerror(errno));
+    const std::string passphrase = givenPassphrase ? *givenPassphrase : DataPassphrase();
+
+    // Phrases: a present source is what start-up would convert and then load.
+    PhraseLoadStats phrases;
+    if (FileExists(CurrentDirPath("data.txt"))) {
+        phrases = LoadPhraseSource(CurrentDirPath("data.txt"), passphrase, owner);
+    } else {
+        TextFile phraseFile;
+        phrases = LoadPhraseFile(phraseFile, passphrase, owner);
+    }
+
+    // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
+    // again, which gives back the same bytes; reading the source directly loads the same text.
+    DictionaryLines lines;
+    if (FileExists(CurrentDirPath("data2.dat")))
+        LoadDictionaryFile(lines, passphrase, owner);
+    else
+        lines.LoadText(readWholeFile(CurrentDirPath("data2.txt")));
+
+    const bool haveSettings = FileExists(CurrentDirPath("settings.ini"));
+    if (haveSettings)
+        LoadDriveSettings(); // an existing file is only read
+
+    int stored = 0, scored = 0, responses = 0;
+    for (int g = 0; g < PhraseGroupCount; ++g) {
+        if (!PhraseTable[g][0].empty() || ResponseCount(g) > 0)
+            ++stored;
+        responses += ResponseCount(g);
+    }
+    // The scoring looks at groups up to the first empty trigger after group 0.
+    for (scored = 1; scored < PhraseGroupCount && !PhraseTable[scored][0].empty(); ++scored) {
+    }
+    int entries = 0;
+    for (int i = 0; i + 1 < lines.LineCount(); ++i)
+        if (lines.Line(i) == "~~~")
+            ++entries;
+
+    std::printf("phrase groups in file: %llu\n", (unsigned long long)phrases.groupsRead);
+    std::printf("phrase groups stored: %d\n", stored);
+    std::printf("groups scored: %d\n", scored);
+    std::printf("responses: %d\n", responses);
+    std::printf("opener responses: %d\n", ResponseCount(OpenerGroup));
+    std::printf("closer responses: %d\n", ResponseCount(CloserGroup));
+    std::printf("remark responses: %d\n", ResponseCount(RemarkGroup));
+    if (phrases.groupsDropped || phrases.linesDropped)
+        std::printf("phrase lines without room in the table: %llu (in %llu groups past the "
+                    "last)\n",
+                    (unsigned long long)phrases.linesDropped,
+                    (unsigned long long)phrases.groupsDropped);
+    std::printf("dictionary entries: %d\n", entries);
+    std::printf("dictionary lines: %d\n", lines.LineCount());
+    if (haveSettings)
+        std::printf("settings: money %d, runtime %d, volume %d, interest %d, anger %d, sex %d\n",
+                    DriveSettings.money, DriveSettings.runtime, DriveSettings.volume,
+                    DriveSettings.interest, DriveSettings.anger, DriveSettings.sex);
+    else
+        std::printf("settings: no settings.ini (start-up creates it)\n");
+    return 0;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+struct Command {
+    const char* name;
+    int argCount;
+    std::function<int(const Options&, TComponent*)> run;
+};
+
+std::string pass(const Options& o) {
+    return o.passphrase.value_or("");
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list{
+        {"encipher-phrases", 2,
+         [](const Options& o, TComponent* owner) {
+             EncipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+             return 0;
+         }},
+        {"decipher-phrases", 2,
+         [](const Options& o, TComponent* owner) {
+             DecipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+             return 0;
+         }},
+        {"encipher-dictionary", 2,
+         [](const Options& o, TComponent* owner) {
+             EncipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+             return 0;
+         }},
+        {"decipher-dictionary", 2,
+         [](const Options& o, TComponent* owner) {
+             DecipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+             return 0;
+         }},
+        {"check", 1,
+         [](const Options& o, TComponent* owner) {
+             return checkFolder(o.args[1], o.passphrase, owner);
+         }},
+        {"merge-translations", 0,
+         [](const Options&, TComponent*) {
+             SystemRuntime runtime;
+             MergeTranslations(runtime,
+                               [](const std::string& text) { std::printf("%s\n", text.c_str()); });
+             return 0;
+         }},
+    };
+    return list;
+}
+
+Options parseArgs(int argc, char** argv, bool& help) {
+    Options o;
+    help = false;
+    std::optional<std::string> passphraseFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--passphrase-file") {
+            if (i + 1 >= argc)
+                throw UsageError{"--passphrase-file needs a file name"};
+            passphraseFile = argv[++i];
+        } else if (a.rfind("--passphrase-file=", 0) == 0) {
+            passphraseFile = a.substr(std::strlen("--passphrase-file="));
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError{"unknown option " + a};
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    if (help)
+        return o;
+    if (o.args.empty())
+        throw UsageError{"no command given"};
+    if (passphraseFile)
+        o.passphrase = readPassphraseFile(*passphraseFile);
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        bool help;
+        Options o = parseArgs(argc, argv, help);
+        if (help) {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
+        for (const Command& c : commands()) {
+            if (o.args[0] != c.name)
+                continue;
+            if (static_cast<int>(o.args.size()) - 1 != c.argCount)
+                throw UsageError{std::string(c.name) + " takes " + std::to_string(c.argCount) +
+                                 " argument" + (c.argCount == 1 ? "" : "s")};
+            TComponent owner;
+            return c.run(o, &owner);
+        }
+        throw UsageError{"unknown command " + o.args[0]};
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "sovel-data: %s (try --help)\n", e.message.c_str());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sovel-data: %s\n", e.what());
+        return 1;
+    }
+}
