@@ -1,0 +1,115 @@
+// MergeTranslations. The command's classic form searches the word list from its top for every
+// headword; here the list is read once into an index that gives the same answer (the first list
+// line whose English word matches), so the output is byte for byte the same in linear time.
+#include "dictionary/translationmerge.h"
+
+#include "dictionary/dictionarylines.h"
+#include "platform/charcase.h"
+#include "platform/textfile.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+const std::string kSourceName = "data2.txt";
+const std::string kListName = "soveldata/english-spanish.txt";
+const std::string kTargetName = "data4.txt";
+constexpr int kLinesPerMessageStep = 1000;
+
+// Removes every leading and trailing character of code 32 or less.
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
+        --e;
+    return s.substr(b, e - b);
+}
+
+// The word list as the search sees it: for each English word, lowered for A to Z, the
+// translation of the first line that holds it. A line without a tab has the empty English word
+// and its whole trimmed text as translation; empty lines are skipped.
+class WordListIndex {
+public:
+    // Reads every line the search would meet when it runs to the end of the list: at least one
+    // read, then on until the end-of-file test holds.
+    explicit WordListIndex(TextFile& list) {
+        do {
+            const std::string line = list.ReadLine();
+            if (line.empty())
+                continue;
+            const size_t tab = line.find('\t');
+            const std::string_view english = tab == std::string::npos
+                                                 ? std::string_view()
+                                                 : std::string_view(line).substr(0, tab);
+            const std::string_view translation = tab == std::string::npos
+                                                     ? std::string_view(line)
+                                                     : std::string_view(line).substr(tab + 1);
+            m_first.try_emplace(LowerAZ(std::string(trim(english))), trim(translation));
+        } while (!list.Eof());
+    }
+
+    // The translation for a headword (lowered for A to Z, not trimmed), or null.
+    const std::string* find(const std::string& headword) const {
+        const auto it = m_first.find(LowerAZ(headword));
+        return it == m_first.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> m_first;
+};
+
+} // namespace
+
+void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)>& setInputLine) {
+    TextFile source;
+    TextFile list;
+    TextFile target;
+    source.OpenRead(kSourceName);
+    list.OpenRead(kListName);
+    target.Create(kTargetName);
+    // Lines collect in the file's buffer: a write failure (a full disk) shows on a later line or
+    // at the close, not on the line that met it; flushing each line would cost a system call per
+    // line of a 1.5-million-line text.
+    target.SetFlushEachLine(false);
+
+    bool pending = false;
+    std::string remembered;
+    std::optional<WordListIndex> index; // read at the first headword: a text without any
+                                        // separator never reads the list
+    int linesSinceMessages = 0;
+    do {
+        const std::string line = source.ReadLine();
+        // Only an exact separator writes the pending translation; one with blanks around it
+        // starts an entry below all the same, which drops the translation.
+        if (pending && line == EntrySeparator) {
+            target.WriteLine("");
+            target.WriteLine("SPANISH: " + remembered);
+            pending = false;
+        }
+        target.WriteLine(line);
+        if (++linesSinceMessages == kLinesPerMessageStep) {
+            linesSinceMessages = 0;
+            rt.ProcessMessages();
+        }
+        if (trim(line) == EntrySeparator) {
+            const std::string headword = source.ReadLine(); // "" when the text ends here
+            target.WriteLine(headword);
+            pending = false;
+            if (!index)
+                index.emplace(list);
+            if (const std::string* translation = index->find(headword)) {
+                remembered = *translation;
+                pending = true;
+            }
+            rt.ProcessMessages(); // where the classic form restarts the list
+        }
+    } while (!source.Eof());
+
+    target.Close();
+    list.Close();
+    source.Close();
+    setInputLine("completed");
+}
