@@ -1,7 +1,7 @@
 // Text files: the reading rules, writing with CR LF, and the failure numbers and messages.
 #include "platform/files.h"
 #include "platform/textfile.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
-// A fresh folder under the system's temporary folder for one test, removed afterwards, and small
-// helpers to write and read whole files in it.
+// A fresh folder under the system's temporary folder for one test, removed afterwards, small
+// helpers to write and read whole files in it, and a scoped change of the working directory (the
+// data files are named relative to it).
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 class TempDir {
 public:
@@ -35,4 +38,21 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Makes dir the working directory until the end of the scope.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir) : m_old(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() {
+        std::error_code ec;
+        std::filesystem::current_path(m_old, ec);
+    }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path m_old;
 };

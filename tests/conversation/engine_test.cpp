@@ -1,0 +1,286 @@
+// Whole input turns and idle ticks driven through the fakes: the memos, the timer, the runtime
+// and a real log in a temporary working directory.
+#include "conversation/engine.h"
+#include "conversation/phrasetable.h"
+#include "datafiles/conversationlog.h"
+#include "platform/memo.h"
+#include "tests/support/fakeruntime.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const std::string kStamp = "03/05/24 14:03:09";
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
+        rt.SetLocalTime(2024, 3, 5, 14, 3, 9);
+        ResetPhraseTable();
+        ResetScoring();
+        PhraseTable[0] = {"opener", "Hmm."};
+        PhraseTable[1] = {"closer", "Tell me more."};
+        PhraseTable[2] = {"remark", "Hey"};
+    }
+    ~EngineTest() override { ResetPhraseTable(); }
+
+    // The log lines written after the run header.
+    std::vector<std::string> entries() const {
+        const std::string text = dir.read("log.txt");
+        const std::string header = "\r\n" + kStamp + "\r\n";
+        EXPECT_EQ(text.substr(0, header.size()), header);
+        std::vector<std::string> lines;
+        size_t pos = header.size();
+        while (pos < text.size()) {
+            const size_t br = text.find("\r\n", pos);
+            lines.push_back(text.substr(pos, br - pos));
+            pos = br + 2;
+        }
+        return lines;
+    }
+
+    void openLog() { log.OpenConversationLog(); }
+    void enter(const std::string& line) {
+        memo2.SetText(line);
+        engine.Memo2KeyPress(13);
+    }
+    // Pause draws (k = 400) recorded so far.
+    int pauses() const {
+        int n = 0;
+        for (const auto& d : rt.Draws())
+            n += d.k == 400;
+        return n;
+    }
+
+    TempDir dir;
+    ScopedCwd cwd;
+    FakeRuntime rt;
+    int exits = 0;
+    ConversationLog log;
+    TextMemo memo1, memo2;
+    FakeIdleTimer timer1;
+    std::vector<std::string> lookups;
+    std::optional<std::string> lookupAnswer;
+    ConversationEngine engine{memo1, memo2, timer1, rt, log, [this](const std::string& word) {
+                                  lookups.push_back(word);
+                                  memo1.AddLine("entry for " + word);
+                                  return lookupAnswer;
+                              }};
+};
+
+TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
+    openLog();
+    PhraseTable[3] = {"Hello There", "Hi!", "Yo"};
+    memo1.SetText("previous answer");
+    rt.QueueDraws({0}); // 0 is read as 1: the first response
+    enter(" \tHello there?\r\n");
+
+    EXPECT_EQ(entries(), (std::vector<std::string>{"U: Hello there?", "C: Hi!Hello There"}));
+    EXPECT_EQ(memo1.TextRef(), "Hi!");
+    EXPECT_EQ(memo2.TextRef(), "");
+    EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable"}));
+    EXPECT_TRUE(timer1.Enabled());
+    // One refresh per character, showing the text typed so far; one pause per character.
+    ASSERT_EQ(memo1.Frames().size(), 3u);
+    EXPECT_EQ(memo1.Frames()[0].text, "H");
+    EXPECT_EQ(memo1.Frames()[2].text, "Hi!");
+    ASSERT_EQ(rt.Draws().size(), 4u);
+    EXPECT_EQ(rt.Draws()[0].k, 3);
+    EXPECT_EQ(pauses(), 3);
+    ASSERT_EQ(rt.Sleeps().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(rt.Sleeps()[i], rt.Draws()[i + 1].value);
+    EXPECT_EQ(rt.ProcessMessagesCount(), 0); // a turn handles no messages
+}
+
+TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
+    openLog();
+    enter("nothing matches");
+    EXPECT_EQ(memo1.TextRef(), "Hmm. Tell me more.");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"U: nothing matches", "C: Hmm. Tell me more."}));
+    // Draw order: opener, its 4 pauses, closer, its 13 pauses.
+    ASSERT_EQ(rt.Draws().size(), 1u + 4 + 1 + 13);
+    EXPECT_EQ(rt.Draws()[0].k, 2);
+    EXPECT_EQ(rt.Draws()[5].k, 2);
+    // The space between the halves is not typed: no pause and no repaint of its own.
+    EXPECT_EQ(memo1.RefreshCount(), 4 + 13);
+    EXPECT_EQ(memo1.Frames()[4].text, "Hmm. T");
+}
+
+TEST_F(EngineTest, EmptyHalvesAndEmptyGroupsStillLog) {
+    openLog();
+    PhraseTable[0] = {"opener"};
+    enter("zzz");
+    EXPECT_EQ(memo1.TextRef(), " Tell me more.");
+    PhraseTable[3] = {"hello"}; // a winning group without responses
+    enter("hello");
+    EXPECT_EQ(memo1.TextRef(), "");
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"U: zzz", "C:  Tell me more.", "U: hello", "C: hello"}));
+    EXPECT_EQ(memo2.TextRef(), "");
+}
+
+TEST_F(EngineTest, EmptyAndPunctuationOnlyInputsStopAfterClearingThePane) {
+    openLog();
+    for (const std::string line : {"\r\n", "  ?!,,\r\n"}) {
+        memo1.SetText("old");
+        timer1.ClearRecord();
+        enter(line);
+        EXPECT_EQ(memo1.TextRef(), "");
+        EXPECT_TRUE(timer1.Enabled());
+        EXPECT_EQ(timer1.Restarts(), 1);
+    }
+    EXPECT_EQ(memo2.TextRef(), "?!,,"); // the trimmed input stays in the line
+    EXPECT_TRUE(rt.Draws().empty());
+    // A blank between the marks survives normalisation (" "): two empty words, scored and
+    // answered with the fallback reply.
+    enter("? !");
+    EXPECT_EQ(memo1.TextRef(), "Hmm. Tell me more.");
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"U: ", "U: ?!,,", "U: ? !", "C: Hmm. Tell me more."}));
+}
+
+TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
+    openLog();
+    memo1.SetText("pane");
+    memo2.SetText("typing");
+    engine.Memo2KeyPress('a');
+    engine.Memo2KeyPress('\n');
+    EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
+    EXPECT_EQ(timer1.Restarts(), 2);
+    EXPECT_EQ(memo1.TextRef(), "pane");
+    EXPECT_EQ(memo2.TextRef(), "typing");
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(EngineTest, DictionaryRequests) {
+    openLog();
+    PhraseTable[3] = {"define", "scored reply"};
+    struct Case {
+        std::string input;
+        std::optional<std::string> word; // handed to the lookup, or no request
+    };
+    const std::vector<Case> cases = {
+        {"Define Cat", "cat"},
+        {"define  cat", " cat"},
+        {"define Cats?", "cats?"},
+        {"define", std::nullopt},
+        {"define   ", std::nullopt},
+        {"definecat", std::nullopt},
+        {" DEFINE \xC9T\xC9", "\xC9t\xC9"},
+    };
+    for (const auto& c : cases) {
+        lookups.clear();
+        memo2.SetText(c.input);
+        engine.Memo2KeyPress(13);
+        if (c.word) {
+            ASSERT_EQ(lookups.size(), 1u) << c.input;
+            EXPECT_EQ(lookups[0], *c.word);
+            EXPECT_EQ(memo1.TextRef(), "entry for " + *c.word + "\r\n"); // pane was cleared first
+            EXPECT_EQ(InputWords[0], "define");                          // scored all the same
+        } else {
+            EXPECT_TRUE(lookups.empty()) << c.input;
+        }
+        EXPECT_EQ(memo2.TextRef(), "") << c.input;
+    }
+    // The lookup's log line, when it hands one back.
+    lookupAnswer = "C: I outputted a defintion.";
+    enter("define dog");
+    const auto lines = entries();
+    EXPECT_EQ(lines[1], "U: define  cat");
+    EXPECT_EQ(lines[2], "U: define Cats?"); // a request without a log line writes only "U: "
+    EXPECT_EQ(lines[4], "C: scored replydefine");
+    EXPECT_EQ(lines.back(), "C: I outputted a defintion.");
+}
+
+TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
+    memo1.SetText("last answer");
+    memo2.SetText("  hello\r\n");
+    try {
+        engine.Memo2KeyPress(13);
+        FAIL() << "the turn went on without a log";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 103);
+        EXPECT_STREQ(e.what(), "I/O error 103");
+    }
+    EXPECT_EQ(memo1.TextRef(), "last answer");
+    EXPECT_EQ(memo2.TextRef(), "hello");
+    EXPECT_FALSE(timer1.Enabled());
+    engine.Memo2KeyPress('x');
+    EXPECT_TRUE(timer1.Enabled());
+    EXPECT_TRUE(rt.Draws().empty());
+}
+
+TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
+    memo1.SetText("Reply");
+    rt.QueueDraws({2, 44999, 0});
+    engine.Timer1Timer();
+    EXPECT_EQ(memo1.TextRef(), "Hey\r\n");
+    EXPECT_EQ(timer1.Interval(), 59999);
+    EXPECT_TRUE(timer1.Enabled());
+    EXPECT_EQ(rt.ProcessMessagesCount(), 3);
+
+    memo1.SetText("Reply");
+    rt.ClearRecord();
+    rt.QueueDraws({4, 0});
+    engine.Timer1Timer();
+    EXPECT_EQ(memo1.TextRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
+    EXPECT_EQ(timer1.Interval(), 15000);
+    ASSERT_GE(rt.Draws().size(), 3u);
+    EXPECT_EQ(rt.Draws()[0].k, 5);
+    EXPECT_EQ(rt.Draws()[1].k, 45000);
+    EXPECT_EQ(rt.Draws()[2].k, 2);
+    EXPECT_EQ(pauses(), 3);
+}
+
+TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
+    PhraseTable[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
+    const uint32_t seed = 777;
+    rt.Randomize(seed);
+    int clears = 0, low = 60000, high = 0;
+    const int ticks = 5000;
+    for (int i = 0; i < ticks; ++i) {
+        memo1.SetText("x");
+        engine.Timer1Timer();
+        clears += memo1.TextRef() == "\r\n";
+        ASSERT_TRUE(memo1.TextRef() == "\r\n" || memo1.TextRef() == "x\r\n");
+        low = std::min(low, timer1.Interval());
+        high = std::max(high, timer1.Interval());
+    }
+    EXPECT_NEAR(clears, ticks / 5, ticks / 25) << "seed " << seed;
+    EXPECT_GE(low, 15000);
+    EXPECT_LE(high, 59999);
+    EXPECT_LT(low, 16000);
+    EXPECT_GT(high, 59000);
+    EXPECT_TRUE(rt.Sleeps().empty());
+}
+
+TEST_F(EngineTest, TurnInsideARemarkAndTheRemarkGoesOnAfterIt) {
+    openLog();
+    PhraseTable[2] = {"remark", "abcd"};
+    PhraseTable[3] = {"hello", "Hi"};
+    memo1.SetText("old");
+    int calls = 0;
+    rt.SetOnProcessMessages([&] {
+        if (++calls == 2) // after the remark's "b": the user presses Enter
+            enter("hello");
+    });
+    rt.QueueDraws({0, 0, 1});
+    engine.Timer1Timer();
+    EXPECT_EQ(memo1.TextRef(), "Hicd\r\n");
+    EXPECT_EQ(calls, 4); // only the remark's characters handle messages
+    EXPECT_EQ(entries(), (std::vector<std::string>{"U: hello", "C: Hihello"}));
+    EXPECT_TRUE(timer1.Enabled());
+}
+
+TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
+    engine.TypeText("", true);
+    EXPECT_TRUE(rt.Draws().empty());
+    EXPECT_EQ(rt.ProcessMessagesCount(), 0);
+    EXPECT_EQ(memo1.RefreshCount(), 0);
+}
+
+} // namespace

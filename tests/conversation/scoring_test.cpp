@@ -1,0 +1,242 @@
+// Reply scoring and the phrase table's response draw.
+#include "conversation/phrasetable.h"
+#include "conversation/scoring.h"
+#include "tests/support/fakeruntime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+class ScoringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPhraseTable();
+        ResetScoring();
+    }
+    void TearDown() override { ResetPhraseTable(); }
+
+    static GroupChoice score(const std::string& input) {
+        ResetScoring();
+        const std::string normalised = NormaliseInput(input);
+        const int w = SplitWords(normalised);
+        ScoreInput(w);
+        return ChooseGroup();
+    }
+};
+
+struct ScoreCase {
+    const char* name;
+    std::vector<std::string> triggers; // groups 0, 1, 2, ...
+    std::string input;
+    int group;
+    double score;
+    bool reply;
+};
+
+class ScoreTable : public ScoringTest, public ::testing::WithParamInterface<ScoreCase> {};
+
+TEST_P(ScoreTable, ChoosesGroupAndScore) {
+    const ScoreCase& c = GetParam();
+    for (size_t g = 0; g < c.triggers.size(); ++g)
+        PhraseTable[g][0] = c.triggers[g];
+    const GroupChoice choice = score(c.input);
+    EXPECT_EQ(choice.group, c.group);
+    EXPECT_NEAR(choice.score, c.score, 1e-9);
+    EXPECT_EQ(choice.reply, c.reply);
+}
+
+// Groups 0 to 2 hold triggers that match none of the inputs unless a case says otherwise.
+const std::vector<std::string> kBase = {"opener", "closer", "remark"};
+std::vector<std::string> with(std::vector<std::string> extra,
+                              std::vector<std::string> base = kBase) {
+    base.insert(base.end(), extra.begin(), extra.end());
+    return base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreTable,
+    ::testing::Values(
+        ScoreCase{"ExactWord", with({"hello"}), "hello", 3, 200, true},
+        ScoreCase{"LongerTrigger", with({"hello there"}), "hello", 3, 150, false},
+        ScoreCase{"LongerInput", with({"hello"}), "hello there", 3, 150, false},
+        ScoreCase{"MarksRemoved", with({"hello"}), "Hello?", 3, 200, true},
+        ScoreCase{"RemovedMarkLeavesEmptyWord", with({"hello"}), "hello ?", 3, 150, false},
+        ScoreCase{"EmptyMiddleWord", with({"hello there"}), "hello , there", 3, 200.0 / 3 + 100,
+                  true},
+        ScoreCase{"RepeatsCountAgain", with({"hello"}), "hello hello hello", 3, 400, true},
+        ScoreCase{"WholeWordsOnly", with({"hello"}), "he", 0, 0, false},
+        ScoreCase{"TriggerCaseIgnored", with({"Hello There"}), "hello there", 3, 200, true},
+        ScoreCase{"HighLettersNotLowered", with({"\xC9t\xE9"}), "\xE9t\xE9", 0, 0, false},
+        ScoreCase{"TriggerPunctuationKept", with({"hello?"}), "hello", 0, 0, false},
+        ScoreCase{"TieGoesToLowestGroup", with({"a b", "b a"}), "a b", 3, 200, true},
+        ScoreCase{"NoMatchFallsBack", with({"hello"}), "xyz", 0, 0, false},
+        ScoreCase{"EmptyTriggerEndsVisits", with({"x", "", "hello"}), "hello", 0, 0, false},
+        ScoreCase{"EmptyGroupZeroStillScored",
+                  {"", "closer", "remark"},
+                  "x  y",
+                  0,
+                  100.0 / 3 + 100,
+                  false},
+        ScoreCase{"TriggerRepeatCountsOnce", with({"ha ha"}), "ha", 3, 150, false},
+        ScoreCase{"LineBreakStaysInWord", with({"a b"}), "a\r\nb", 0, 0, false},
+        ScoreCase{"TabIsNoSeparator", with({"a\tb"}), "a\tb", 3, 200, true},
+        ScoreCase{"EmptyWordMatchesDoubleSpace", with({"a  b"}), "a  b", 3, 200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScoringTest, NormaliseLowersOnlyAZAndDropsThreeMarks) {
+    EXPECT_EQ(NormaliseInput("Why?! Yes, NO \xC0"), "why yes no \xC0");
+    EXPECT_EQ(NormaliseInput("?!, ,"), " ");
+    EXPECT_EQ(NormaliseInput("a.b;c"), "a.b;c");
+}
+
+TEST_F(ScoringTest, SplitCountsSpacesAndStoresAtMost51Words) {
+    EXPECT_EQ(SplitWords("  a"), 3);
+    EXPECT_EQ(InputWords[0], "");
+    EXPECT_EQ(InputWords[2], "a");
+    ResetScoring();
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += (i ? " w" : "w") + std::to_string(i);
+    EXPECT_EQ(SplitWords(text), 60);
+    EXPECT_EQ(InputWords[50], "w50");
+}
+
+TEST_F(ScoringTest, WordsPast51DoNotMatchButCountInW) {
+    PhraseTable[0][0] = "a";
+    PhraseTable[1][0] = "b";
+    PhraseTable[2][0] = "c";
+    PhraseTable[3][0] = "w0";
+    PhraseTable[4][0] = "w55";
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += (i ? " w" : "w") + std::to_string(i);
+    const GroupChoice c = score(text);
+    EXPECT_EQ(c.group, 3);
+    EXPECT_DOUBLE_EQ(c.score, 100.0 / 60 + 100);
+    EXPECT_EQ(MatchScores[4], 0);
+}
+
+TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
+    for (int g = 0; g < PhraseGroupCount; ++g)
+        PhraseTable[g][0] = "filler";
+    PhraseTable[1000][0] = "hello";
+    PhraseTable[1001][0] = "hello";
+    PhraseTable[20000][0] = "hello";
+    GroupChoice c = score("hello hello");
+    EXPECT_EQ(c.group, 1000);
+    EXPECT_EQ(c.score, 2); // raw count: never a reply
+    EXPECT_FALSE(c.reply);
+    PhraseTable[999][0] = "hello";
+    c = score("hello");
+    EXPECT_EQ(c.group, 999);
+    EXPECT_EQ(c.score, 200);
+    EXPECT_EQ(MatchScores[1000], 1);
+}
+
+// The literal matching rule: ' ' + word + ' ' searched in ' ' + lowered trigger + ' '.
+std::vector<double> referenceScores(const std::vector<std::string>& words, int w) {
+    std::vector<double> m(MatchScoreCount, 0);
+    for (int g = 0; g < MatchScoreCount; ++g) {
+        const std::string& trigger = PhraseTable[g][0];
+        if (g > 0 && trigger.empty())
+            break;
+        std::string target = " ";
+        for (char ch : trigger)
+            target += (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch;
+        target += ' ';
+        for (int i = 0; i < std::min(w, InputWordCount); ++i)
+            if (target.find(" " + words[i] + " ") != std::string::npos)
+                m[g] += 1;
+        if (g < 1000) {
+            const int t = static_cast<int>(std::count(trigger.begin(), trigger.end(), ' ')) + 1;
+            m[g] = (m[g] / w) * 100 + (m[g] / t) * 100;
+        }
+    }
+    return m;
+}
+
+TEST_F(ScoringTest, AgreesWithTheLiteralSearchOnRandomTablesAndInputs) {
+    const uint32_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 gen(seed);
+    const std::vector<std::string> vocab = {"a", "B", "cat", "Cat", "dog?", "", "x,", "be"};
+    auto pick = [&](int n) { return static_cast<int>(gen() % n); };
+    for (int round = 0; round < 60; ++round) {
+        ResetPhraseTable();
+        const int groups = 1 + pick(1100);
+        for (int g = 0; g < groups; ++g) {
+            std::string t;
+            const int n = pick(5);
+            for (int i = 0; i < n; ++i)
+                t += (i ? " " : "") + vocab[pick(vocab.size())];
+            PhraseTable[g][0] = (g > 0 && t.empty()) ? "z" : t;
+        }
+        if (pick(4) == 0)
+            PhraseTable[pick(groups)][0].clear();
+        std::string input;
+        const int n = 1 + pick(70);
+        for (int i = 0; i < n; ++i)
+            input += (i ? " " : "") + vocab[pick(vocab.size())];
+        ResetScoring();
+        const int w = SplitWords(NormaliseInput(input));
+        ScoreInput(w);
+        const std::vector<std::string> words(InputWords.begin(), InputWords.end());
+        const std::vector<double> want = referenceScores(words, w);
+        for (int g = 0; g < MatchScoreCount; ++g)
+            ASSERT_EQ(MatchScores[g], want[g]) << "group " << g << " input '" << input << "'";
+    }
+}
+
+TEST_F(ScoringTest, ResponseCountStopsAtTheFirstEmptySlotAndAtSlot25) {
+    auto& g = PhraseTable[7];
+    EXPECT_EQ(ResponseCount(7), 0);
+    g[1] = "a";
+    g[2] = "b";
+    g[4] = "after a gap";
+    EXPECT_EQ(ResponseCount(7), 2);
+    for (int s = 1; s < PhraseSlotCount; ++s)
+        g[s] = std::to_string(s).insert(0, "r");
+    PhraseTable[8][0] = "next group";
+    EXPECT_EQ(ResponseCount(7), 25);
+}
+
+TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
+    const uint32_t seed = 12345;
+    FakeRuntime rt(seed);
+    PhraseTable[5][1] = "first";
+    PhraseTable[5][2] = "second";
+    PhraseTable[5][3] = "third";
+    PhraseTable[5][5] = "never";
+    std::map<std::string, int> seen;
+    const int n = 40000;
+    for (int i = 0; i < n; ++i)
+        ++seen[PickResponse(5, rt)];
+    EXPECT_EQ(seen.size(), 3u) << "seed " << seed;
+    EXPECT_NEAR(seen["first"], n / 2, n / 50) << "seed " << seed;
+    EXPECT_NEAR(seen["second"], n / 4, n / 50) << "seed " << seed;
+    EXPECT_NEAR(seen["third"], n / 4, n / 50) << "seed " << seed;
+    for (const auto& d : rt.Draws())
+        ASSERT_EQ(d.k, 4); // n + 1 values
+}
+
+TEST_F(ScoringTest, PickResponseEdges) {
+    FakeRuntime rt;
+    EXPECT_EQ(PickResponse(9, rt), ""); // no responses: slot 1, after one draw
+    ASSERT_EQ(rt.Draws().size(), 1u);
+    EXPECT_EQ(rt.Draws()[0].k, 1);
+    PhraseTable[9][1] = "only";
+    rt.QueueDraws({0, 1});
+    EXPECT_EQ(PickResponse(9, rt), "only");
+    EXPECT_EQ(PickResponse(9, rt), "only");
+    for (int s = 1; s < PhraseSlotCount; ++s)
+        PhraseTable[9][s] = std::to_string(s).insert(0, "r");
+    rt.QueueDraws({25});
+    EXPECT_EQ(PickResponse(9, rt), "r25");
+}
+
+} // namespace
