@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <vector>
@@ -138,6 +139,13 @@ TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
     EXPECT_EQ(MatchScores[1000], 1);
 }
 
+// "r1", "r2", ... (built in a buffer: GCC 12 warns falsely on "r" + std::to_string here).
+std::string responseName(int slot) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "r%d", slot);
+    return buf;
+}
+
 // The literal matching rule: ' ' + word + ' ' searched in ' ' + lowered trigger + ' '.
 std::vector<double> referenceScores(const std::vector<std::string>& words, int w) {
     std::vector<double> m(MatchScoreCount, 0);
@@ -200,7 +208,7 @@ TEST_F(ScoringTest, ResponseCountStopsAtTheFirstEmptySlotAndAtSlot25) {
     g[4] = "after a gap";
     EXPECT_EQ(ResponseCount(7), 2);
     for (int s = 1; s < PhraseSlotCount; ++s)
-        g[s] = std::to_string(s).insert(0, "r");
+        g[s] = responseName(s);
     PhraseTable[8][0] = "next group";
     EXPECT_EQ(ResponseCount(7), 25);
 }
@@ -234,7 +242,7 @@ TEST_F(ScoringTest, PickResponseEdges) {
     EXPECT_EQ(PickResponse(9, rt), "only");
     EXPECT_EQ(PickResponse(9, rt), "only");
     for (int s = 1; s < PhraseSlotCount; ++s)
-        PhraseTable[9][s] = std::to_string(s).insert(0, "r");
+        PhraseTable[9][s] = responseName(s);
     rt.QueueDraws({25});
     EXPECT_EQ(PickResponse(9, rt), "r25");
 }
