@@ -1,0 +1,2 @@
+add_executable(conversation_bench ${CMAKE_CURRENT_SOURCE_DIR}/conversation_bench.cpp)
+target_link_libraries(conversation_bench PRIVATE sovel_conversation benchmark::benchmark_main)
