@@ -5,6 +5,7 @@
 #include "platform/charcase.h"
 #include "platform/exception.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -45,7 +46,9 @@ bool isBlank(char c) {
 // s, as documented at DictionaryLines::LoadText. An empty text line is one empty line.
 void wrapLine(const char* s, size_t n, uint32_t base, std::vector<uint32_t>& starts) {
     using glyphwidths::kAdvance;
-    if (n == 0) {
+    // Most lines are too short to need measuring (unless a tab jumps to a far tab stop).
+    if (n * glyphwidths::kMaxAdvance <= size_t(glyphwidths::kWrapWidth) &&
+        std::memchr(s, '\t', n) == nullptr) {
         starts.push_back(base);
         return;
     }
@@ -141,17 +144,29 @@ void DictionaryLines::buildIndex() {
         ++m_slotBits;
     m_slots.assign(size_t(1) << m_slotBits, 0);
     const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
-    for (uint32_t line = 0; line < count; ++line) {
-        const char* p = m_text.data() + m_start[line];
-        const size_t n = m_start[line + 1] - m_start[line];
-        // Only the first of equal lines goes in, so a lookup finds the first one.
-        for (uint32_t slot = slotOf(foldedHash(p, n, fold));; slot = (slot + 1) & mask) {
-            if (m_slots[slot] == 0) {
-                m_slots[slot] = line + 1;
-                break;
+    // Lines go in by batches: the home slots of a batch are computed and fetched into the cache
+    // first, so the table's cache misses overlap instead of coming one after the other.
+    constexpr uint32_t kBatch = 32;
+    uint32_t home[kBatch];
+    for (uint32_t first = 0; first < count; first += kBatch) {
+        const uint32_t last = std::min(count, first + kBatch);
+        for (uint32_t line = first; line < last; ++line) {
+            home[line - first] = slotOf(
+                foldedHash(m_text.data() + m_start[line], m_start[line + 1] - m_start[line], fold));
+            __builtin_prefetch(&m_slots[home[line - first]], 1);
+        }
+        for (uint32_t line = first; line < last; ++line) {
+            const std::string_view text(m_text.data() + m_start[line],
+                                        m_start[line + 1] - m_start[line]);
+            // Only the first of equal lines goes in, so a lookup finds the first one.
+            for (uint32_t slot = home[line - first];; slot = (slot + 1) & mask) {
+                if (m_slots[slot] == 0) {
+                    m_slots[slot] = line + 1;
+                    break;
+                }
+                if (foldedEqual(m_slots[slot] - 1, text))
+                    break;
             }
-            if (foldedEqual(m_slots[slot] - 1, std::string_view(p, n)))
-                break;
         }
     }
 }

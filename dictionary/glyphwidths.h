@@ -14,6 +14,10 @@ inline constexpr int kWrapWidth = 689;
 // Tab stops of an edit control: every 32 dialog units, that is 8 average character widths.
 inline constexpr int kTabStop = 48;
 
+// No entry of kAdvance is wider: a line of at most kWrapWidth / kMaxAdvance characters without
+// a tab never wraps.
+inline constexpr int kMaxAdvance = 15;
+
 // Advance of each byte, indexed by the unsigned byte value.
 extern const std::array<uint8_t, 256> kAdvance;
 

@@ -78,6 +78,11 @@ TEST(DictionaryLines, LineOutsideTheRangeIsEmpty) {
     EXPECT_EQ(d.Line(1 << 30), "");
 }
 
+TEST(DictionaryLines, NoGlyphIsWiderThanTheShortLineBound) {
+    for (int b = 0; b < 256; ++b)
+        EXPECT_LE(glyphwidths::kAdvance[b], glyphwidths::kMaxAdvance) << "byte " << b;
+}
+
 // 'a' is 7 px and a blank 3 px wide, so 98 'a' fill 686 of the 689 px.
 TEST(DictionaryLines, WrapsLongLinesLikeAnEditControl) {
     ASSERT_EQ(glyphwidths::kAdvance['a'], 7);
