@@ -132,7 +132,14 @@ public:
         }
         for (auto& [key, lemma] : m_lemmas)
             settleSpelling(key, lemma);
+        for (const std::string& data : m_data)
+            collectGlossWords(data);
     }
+
+    // True when the word occurs, in lower case, in some definition or example of WordNet: the
+    // evidence that a regular form of an otherwise irregular word is real English ("worked"
+    // beside "wrought", "showed" beside "shown"), where "goed" or "humen" never occur.
+    bool attested(const std::string& word) const { return m_glossWords.count(word) > 0; }
 
     const std::map<std::string, Lemma>& lemmas() const { return m_lemmas; }
     // form -> bases, per part of speech, from the exception lists
@@ -202,6 +209,27 @@ private:
         return synset;
     }
 
+    void collectGlossWords(const std::string& data) {
+        size_t pos = 0;
+        while ((pos = data.find(" | ", pos)) != std::string::npos) {
+            size_t end = data.find('\n', pos);
+            if (end == std::string::npos)
+                end = data.size();
+            std::string word;
+            for (size_t i = pos + 3; i <= end; ++i) {
+                char c = i < end ? data[i] : ' ';
+                if (c >= 'a' && c <= 'z') {
+                    word += c;
+                } else {
+                    if (!word.empty())
+                        m_glossWords.insert(word);
+                    word.clear();
+                }
+            }
+            pos = end;
+        }
+    }
+
     void settleSpelling(const std::string& key, Lemma& lemma) {
         for (int pos = 0; pos < PosCount; ++pos) {
             for (uint32_t offset : lemma.offsets[pos]) {
@@ -221,6 +249,7 @@ private:
     std::map<std::string, Lemma> m_lemmas;
     std::array<std::map<std::string, std::vector<std::string>>, PosCount> m_exceptions;
     std::unordered_map<uint64_t, Synset> m_synsets;
+    std::set<std::string> m_glossWords;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +285,8 @@ int syllables(std::string w) {
 bool doublesLast(const std::string& w) {
     size_t n = w.size();
     return n >= 3 && syllables(w) == 1 && !isVowel(w[n - 1]) && w[n - 1] != 'w' &&
-           w[n - 1] != 'x' && w[n - 1] != 'y' && isVowel(w[n - 2]) && !isVowel(w[n - 3]);
+           w[n - 1] != 'x' && w[n - 1] != 'y' && w[n - 1] != 'c' && isVowel(w[n - 2]) &&
+           !isVowel(w[n - 3]);
 }
 
 std::string plural(const std::string& w) {
@@ -291,10 +321,11 @@ std::string presentParticiple(const std::string& w) {
         return w + w.back() + "ing";
     return w + "ing";
 }
-// "er"/"est" forms for short adjectives: one syllable, or two ending in "y" or "le".
+// "er"/"est" forms for short adjectives: up to two syllables ("big", "clever", "remote"), or three
+// ending in "y" ("unhappy", "flowery"). Longer ones compare with "more" and "most".
 bool takesComparison(const std::string& w) {
     int n = syllables(w);
-    return n == 1 || (n == 2 && (consonantY(w) || endsWith(w, "le")));
+    return n <= 2 || (n == 3 && consonantY(w));
 }
 std::string compared(const std::string& w, const std::string& suffix) {
     if (w.back() == 'e')
@@ -455,7 +486,8 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
                                                   : "comparative or superlative";
                 if (pos == Verb && endsWith(form, "ing"))
                     irregularIng.insert(base);
-                irregularBases[pos].insert(base);
+                else
+                    irregularBases[pos].insert(base);
                 addForm(form, base, Pos(pos), kind);
             }
         }
@@ -463,15 +495,28 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
     for (const auto& [key, lemma] : lemmas) {
         if (!plainWord(key))
             continue;
-        if (lemma.common[Noun] && !irregularBases[Noun].count(key) && !endsWith(key, "ics") &&
-            !endsWith(key, "ies"))
-            addForm(plural(key), key, Noun, "plural");
+        // A word with irregular forms gets a regular one only where WordNet's own text uses it.
+        if (lemma.common[Noun] && !endsWith(key, "ics") && !endsWith(key, "ies")) {
+            std::string form = plural(key);
+            // Latin and Greek words keep an English plural beside theirs: "indexes", "viruses".
+            if (!irregularBases[Noun].count(key) || wordnet.attested(form) || endsWith(key, "x") ||
+                endsWith(key, "us"))
+                addForm(form, key, Noun, "plural");
+            // "woman", "gentleman": the "-men" plural that WordNet's own rules know.
+            if (endsWith(key, "man")) {
+                std::string men = key.substr(0, key.size() - 2) + "en";
+                if (wordnet.attested(men))
+                    addForm(men, key, Noun, "plural");
+            }
+        }
         if (lemma.common[Verb]) {
             addForm(thirdPerson(key), key, Verb, "third person singular");
-            if (!irregularBases[Verb].count(key))
-                addForm(pastTense(key), key, Verb, "past tense and past participle");
-            if (!irregularIng.count(key))
-                addForm(presentParticiple(key), key, Verb, "present participle");
+            std::string past = pastTense(key);
+            if (!irregularBases[Verb].count(key) || wordnet.attested(past))
+                addForm(past, key, Verb, "past tense and past participle");
+            std::string ing = presentParticiple(key);
+            if (!irregularIng.count(key) || wordnet.attested(ing))
+                addForm(ing, key, Verb, "present participle");
         }
         if (lemma.common[Adj] && !irregularBases[Adj].count(key) && takesComparison(key)) {
             addForm(compared(key, "er"), key, Adj, "comparative");
