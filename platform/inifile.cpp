@@ -7,7 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +136,11 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
 
 std::vector<std::string> TIniFile::readLines() const {
     std::vector<std::string> lines;
+    // Only a regular file is read: a device or a pipe in its place (a link to /dev/zero, say)
+    // would never end.
+    struct stat st;
+    if (stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return lines;
     std::ifstream in(m_path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

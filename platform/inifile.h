@@ -3,11 +3,11 @@
 // Every read goes to the file again and every write rewrites the file at once, so reads and
 // writes are one key at a time and nothing is cached between calls.
 //
-// Reading never fails: a missing or unreadable file reads as empty. A line is a key line when it
-// holds "="; the key is the text before the first "=", the value the text after it, both trimmed
-// of blanks, tabs and CR. Only the first section of a given name is searched, and in it the
-// first line of the key wins. Lines outside any section, comment lines (";" or "#") and other
-// lines are kept as they are when the file is rewritten.
+// Reading never fails: a missing or unreadable file, or one that is no regular file, reads as
+// empty. A line is a key line when it holds "="; the key is the text before the first "=", the
+// value the text after it, both trimmed of blanks, tabs and CR. Only the first section of a
+// given name is searched, and in it the first line of the key wins. Lines outside any section,
+// comment lines (";" or "#") and other lines are kept as they are when the file is rewritten.
 #pragma once
 
 #include <cstdint>

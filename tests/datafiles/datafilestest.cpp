@@ -1,0 +1,41 @@
+// Temporary folders and whole-file helpers for the data-file tests.
+#include "datafilestest.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace datafilestest {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+bool exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+void InTempFolder::SetUp() {
+    m_oldCwd = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "sovel-h4-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_dir = std::filesystem::canonical(pattern);
+    std::filesystem::current_path(m_dir);
+}
+
+void InTempFolder::TearDown() {
+    std::filesystem::current_path(m_oldCwd);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+} // namespace datafilestest

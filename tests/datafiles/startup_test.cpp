@@ -1,0 +1,206 @@
+// The start-up sequence in a temporary working folder: a fresh installation, a second start,
+// a shipped folder without sources, and the failure of each step in turn with what the run is
+// left with.
+#include "conversation/phrasetable.h"
+#include "datafiles/conversationlog.h"
+#include "datafiles/settings.h"
+#include "datafiles/startup.h"
+#include "datafilestest.h"
+#include "dictionary/dictionarylines.h"
+#include "platform/component.h"
+#include "platform/exception.h"
+#include "tests/support/fakeruntime.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+using namespace datafilestest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const phraseSource = "hello\nHi there!\n\nbye\nSee you\n\nremark\nHmm.\n";
+const char* const dictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\n";
+
+class StartupTest : public InTempFolder {
+protected:
+    void SetUp() override {
+        InTempFolder::SetUp();
+        ResetPhraseTable();
+        DriveSettings = {};
+        runtime.SetUtcMilliseconds(12345678);
+    }
+    // Runs the sequence and gives back its failure message, or "" when it completed.
+    std::string start() {
+        try {
+            RunStartupSequence(runtime, lines, log, &owner);
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return "";
+    }
+    void writeSources() {
+        writeBytes("data.txt", phraseSource);
+        writeBytes("data2.txt", dictionarySource);
+    }
+    bool phrasesLoaded() const { return PhraseTable[2][1] == "Hmm."; }
+    bool dictionaryLoaded() const { return lines.FindLine("CAT") == 1; }
+
+    FakeRuntime runtime;
+    DictionaryLines lines;
+    ConversationLog log{runtime, [] {}};
+    TComponent owner;
+};
+
+TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictionary) {
+    writeSources();
+    EXPECT_EQ(start(), "");
+    EXPECT_EQ(runtime.Seeds(), std::vector<uint32_t>{12345678});
+    EXPECT_TRUE(phrasesLoaded());
+    EXPECT_TRUE(dictionaryLoaded());
+    EXPECT_TRUE(log.IsOpen());
+    EXPECT_EQ(DriveSettings, (TDriveSettings{0, 5, 5, 5, 5, 5}));
+    for (const char* made : {"data.dat", "data2.dat", "log.txt", "settings.ini"})
+        EXPECT_TRUE(exists(made)) << made;
+    EXPECT_FALSE(exists("data2.txt"));
+    EXPECT_EQ(readBytes("data.txt"), phraseSource);
+    EXPECT_EQ(fs::file_size("data2.dat"), std::string(dictionarySource).size());
+    EXPECT_EQ(owner.ComponentCount(), 0) << "every cipher object is freed after its pass";
+}
+
+TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionaryAlone) {
+    writeSources();
+    ASSERT_EQ(start(), "");
+    const std::string phrases = readBytes("data.dat");
+    const std::string dictionary = readBytes("data2.dat");
+    const auto dictionaryTime = fs::last_write_time("data2.dat");
+    writeBytes("settings.ini", "[desires]\r\nmoney=9\r\n");
+    // A plain dictionary beside data2.dat is neither read nor touched.
+    writeBytes("data2.txt", "~~~\r\ndog\r\n~~~\r\n");
+    const auto plainTime = fs::last_write_time("data2.txt");
+
+    ResetPhraseTable();
+    ConversationLog secondLog{runtime, [] {}};
+    DictionaryLines secondLines;
+    RunStartupSequence(runtime, secondLines, secondLog, &owner);
+    EXPECT_EQ(readBytes("data.dat"), phrases);
+    EXPECT_TRUE(phrasesLoaded());
+    EXPECT_EQ(readBytes("data2.dat"), dictionary);
+    EXPECT_EQ(fs::last_write_time("data2.dat"), dictionaryTime);
+    EXPECT_EQ(secondLines.FindLine("cat"), 1);
+    EXPECT_EQ(secondLines.FindLine("dog"), -1);
+    EXPECT_EQ(readBytes("data2.txt"), "~~~\r\ndog\r\n~~~\r\n");
+    EXPECT_EQ(fs::last_write_time("data2.txt"), plainTime);
+    EXPECT_EQ(readBytes("settings.ini"), "[desires]\r\nmoney=9\r\n");
+    EXPECT_EQ(DriveSettings, (TDriveSettings{9, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
+    writeSources();
+    ASSERT_EQ(start(), "");
+    fs::remove("data.txt");
+    fs::remove("log.txt");
+    ResetPhraseTable();
+    DictionaryLines again;
+    ConversationLog secondLog{runtime, [] {}};
+    RunStartupSequence(runtime, again, secondLog, &owner);
+    EXPECT_TRUE(phrasesLoaded());
+    EXPECT_EQ(again.FindLine("cat"), 1);
+    EXPECT_FALSE(exists("data.txt"));
+    EXPECT_FALSE(exists("data2.txt"));
+}
+
+// Each step failing in turn: the message, and what the run has afterwards.
+TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
+    struct Row {
+        const char* name;
+        std::function<void()> setup;
+        std::function<std::string(const StartupTest&)> message;
+        bool phrases, dictionary;
+        std::optional<bool> logOpen; // not checked when empty
+        bool settings;
+    };
+    auto text = [](std::string m) { return [m](const StartupTest&) { return m; }; };
+    auto withPath = [](std::string m, std::string name) {
+        return [m, name](const StartupTest& t) { return m + t.full(name); };
+    };
+    const Row rows[] = {
+        {"no data files at all", [] {}, text("File not found"), false, false, false, false},
+        {"data.dat cannot be created",
+         [&] {
+             writeSources();
+             fs::create_directory("data.dat");
+         },
+         text("File access denied"), false, false, false, false},
+        {"data.dat on a full disk",
+         [&] {
+             writeSources();
+             fs::create_symlink("/dev/full", "data.dat");
+         },
+         text("Disk full"), false, false, false, false},
+        {"no dictionary file",
+         [&] {
+             writeSources();
+             fs::remove("data2.txt");
+         },
+         withPath("Cannot open file ", "data2.txt"), true, false, false, false},
+        {"data2.dat cannot be created",
+         [&] {
+             writeSources();
+             fs::create_symlink("nofolder/data2.dat", "data2.dat");
+         },
+         withPath("Cannot create file ", "data2.dat"), true, false, false, false},
+        {"log.txt cannot be created",
+         [&] {
+             writeSources();
+             fs::create_directory("log.txt");
+         },
+         text("File access denied"), true, true, false, false},
+        {"log.txt on a full disk",
+         [&] {
+             writeSources();
+             fs::create_symlink("/dev/full", "log.txt");
+         },
+         text("Disk full"), true, true, std::nullopt, false},
+        {"settings.ini cannot be written",
+         [&] {
+             writeSources();
+             fs::create_symlink("nofolder/settings.ini", "settings.ini");
+         },
+         withPath("Unable to write to ", "settings.ini"), true, true, true, false},
+        {"everything in place", [&] { writeSources(); }, text(""), true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const auto& entry : fs::directory_iterator(dir()))
+            fs::remove_all(entry.path());
+        ResetPhraseTable();
+        DriveSettings = {};
+        DictionaryLines rowLines;
+        ConversationLog rowLog{runtime, [] {}};
+        row.setup();
+        std::string message;
+        try {
+            RunStartupSequence(runtime, rowLines, rowLog, &owner);
+        } catch (const Exception& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, row.message(*this));
+        EXPECT_EQ(phrasesLoaded(), row.phrases);
+        EXPECT_EQ(rowLines.FindLine("cat") == 1, row.dictionary);
+        if (!row.dictionary) {
+            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the design-time text stays";
+        }
+        if (row.logOpen) {
+            EXPECT_EQ(rowLog.IsOpen(), *row.logOpen);
+        }
+        EXPECT_EQ(DriveSettings == (TDriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
+        EXPECT_EQ(owner.ComponentCount(), 0) << "no cipher object outlives its pass";
+        if (!row.logOpen.value_or(true)) {
+            EXPECT_FALSE(fs::is_regular_file("log.txt"));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// sovel-data, run as a program: its files are byte for byte the program's, "check" changes
+// nothing in the folder it reads, and the exit codes and messages.
+#include "datafiles/conversationlog.h"
+#include "datafiles/dictionaryfile.h"
+#include "datafiles/phrasefile.h"
+#include "datafiles/startup.h"
+#include "datafilestest.h"
+#include "dictionary/dictionarylines.h"
+#include "platform/component.h"
+#include "tests/support/fakeruntime.h"
+
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+
+using namespace datafilestest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+class ToolTest : public InTempFolder {
+protected:
+    // Runs sovel-data with args (already quoted as needed) in the current folder.
+    ToolRun tool(const std::string& args) {
+        std::string command = std::string("'") + SOVEL_DATA_TOOL + "' " + args + " >'" +
+                              full("out.txt") + "' 2>'" + full("err.txt") + "'";
+        int raw = std::system(command.c_str());
+        ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(full("out.txt")),
+              readBytes(full("err.txt"))};
+        fs::remove(full("out.txt"));
+        fs::remove(full("err.txt"));
+        return r;
+    }
+    // Every entry of the folder with its bytes and time, to see that nothing changed.
+    static std::map<std::string, std::string> snapshot(const fs::path& folder) {
+        std::map<std::string, std::string> entries;
+        for (const auto& e : fs::directory_iterator(folder))
+            entries[e.path().filename().string()] =
+                readBytes(e.path().string()) + "@" +
+                std::to_string(fs::last_write_time(e.path()).time_since_epoch().count());
+        return entries;
+    }
+};
+
+const char* const phraseSource = " hello \nHi there!\n\nbye\nSee you\nLater\n\nremark\n";
+const char* const dictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\ndog\r\n~~~\r\n";
+
+TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
+    fs::create_directory("data");
+    fs::current_path("data");
+    writeBytes("data.txt", phraseSource);
+    writeBytes("data2.txt", dictionarySource);
+    writeBytes("settings.ini", "[data]\r\npassphrase=not empty\r\n");
+    FakeRuntime runtime;
+    DictionaryLines lines;
+    ConversationLog log{runtime, [] {}};
+    TComponent owner;
+    RunStartupSequence(runtime, lines, log, &owner); // the program writes data.dat, data2.dat
+    fs::current_path(dir());
+    writeBytes("pass.txt", "not empty\n");
+    writeBytes("data2.txt", dictionarySource);
+
+    ASSERT_EQ(tool("--passphrase-file pass.txt encipher-phrases data/data.txt p.dat").status, 0);
+    EXPECT_EQ(readBytes("p.dat"), readBytes("data/data.dat"));
+    ASSERT_EQ(tool("encipher-dictionary --passphrase-file pass.txt data2.txt d.dat").status, 0);
+    EXPECT_EQ(readBytes("d.dat"), readBytes("data/data2.dat"));
+
+    ASSERT_EQ(tool("--passphrase-file pass.txt decipher-dictionary d.dat d.txt").status, 0);
+    EXPECT_EQ(readBytes("d.txt"), dictionarySource);
+    ASSERT_EQ(tool("--passphrase-file pass.txt decipher-phrases p.dat p.txt").status, 0);
+    EXPECT_EQ(readBytes("p.txt"),
+              "hello\r\nHi there!\r\n\r\nbye\r\nSee you\r\nLater\r\n\r\nremark\r\n");
+    // Without the passphrase the same file comes out garbled.
+    ASSERT_EQ(tool("decipher-phrases p.dat q.txt").status, 0);
+    EXPECT_NE(readBytes("q.txt"), readBytes("p.txt"));
+}
+
+TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
+    fs::create_directory("data");
+    writeBytes("data/data.txt", phraseSource);
+    writeBytes("data/data2.txt", dictionarySource);
+    const std::string expected = "phrase groups in file: 3\n"
+                                 "phrase groups stored: 3\n"
+                                 "groups scored: 3\n"
+                                 "responses: 3\n"
+                                 "opener responses: 1\n"
+                                 "closer responses: 2\n"
+                                 "remark responses: 0\n"
+                                 "dictionary entries: 2\n"
+                                 "dictionary lines: 6\n";
+    // A folder of sources only: start-up would make data.dat, data2.dat, the log and settings.
+    auto before = snapshot("data");
+    ToolRun r = tool("check data");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected + "settings: no settings.ini (start-up creates it)\n");
+    EXPECT_EQ(snapshot("data"), before);
+
+    // A started folder with a passphrase of its own: check reads it from settings.ini.
+    writeBytes("data/settings.ini", "[desires]\r\nmoney=0x1F\r\n[data]\r\npassphrase=pw\r\n");
+    {
+        fs::current_path("data");
+        FakeRuntime runtime;
+        DictionaryLines lines;
+        ConversationLog log{runtime, [] {}};
+        TComponent owner;
+        RunStartupSequence(runtime, lines, log, &owner);
+        fs::current_path(dir());
+    }
+    ASSERT_TRUE(exists("data/data2.dat"));
+    fs::remove("data/data.txt"); // loaded from data.dat now
+    before = snapshot("data");
+    r = tool("check data");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected + "settings: money 31, runtime 0, volume 0, interest 0, anger 0, "
+                                "sex 0\n");
+    EXPECT_EQ(snapshot("data"), before);
+
+    // The wrong passphrase loads garbled phrases without failing, like the program.
+    writeBytes("wrong.txt", "other");
+    r = tool("--passphrase-file wrong.txt check data");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, expected);
+}
+
+TEST_F(ToolTest, ExitCodesAndMessages) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* err; // the start of stderr
+    };
+    fs::create_directory("empty");
+    fs::create_directory("merge");
+    writeBytes("merge/data2.txt", dictionarySource);
+    const Case cases[] = {
+        {"", 2, "sovel-data: no command given"},
+        {"frobnicate", 2, "sovel-data: unknown command frobnicate"},
+        {"check", 2, "sovel-data: check takes 1 argument"},
+        {"encipher-phrases a", 2, "sovel-data: encipher-phrases takes 2 arguments"},
+        {"--bogus check .", 2, "sovel-data: unknown option --bogus"},
+        {"check . --passphrase-file", 2, "sovel-data: --passphrase-file needs a file name"},
+        {"--passphrase-file nofile check empty", 1, "sovel-data: Cannot open file nofile"},
+        {"check empty", 1, "sovel-data: File not found\n"},
+        {"check nofolder", 1, "sovel-data: Cannot open folder nofolder"},
+        {"encipher-dictionary none.txt x.dat", 1, "sovel-data: Cannot open file "},
+        {"decipher-phrases none.dat x.txt", 1, "sovel-data: File not found\n"},
+        {"--help", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun r = tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
+        if (c.status != 0) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+        }
+    }
+    EXPECT_NE(tool("--help").out.find("check DIR"), std::string::npos);
+    EXPECT_FALSE(exists("x.dat")) << "nothing is created when the source is missing";
+
+    // The merge command runs in the working folder; without the word list's folder it fails.
+    fs::current_path("merge");
+    ToolRun r = tool("merge-translations");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sovel-data: Invalid filename\n");
+    EXPECT_FALSE(exists("data4.txt"));
+}
+
+} // namespace
