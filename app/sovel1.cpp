@@ -1,0 +1,242 @@
+// The main window: its controls and settings, the welcome text, and the binding of its events to
+// the conversation engine, the log, the dictionary and the help window.
+#include "app/sovel1.h"
+
+#include "app/cp1252.h"
+#include "app/errorbox.h"
+#include "app/fonts.h"
+#include "app/qtidletimer.h"
+#include "app/qtmemo.h"
+#include "app/sovelUnit2.h"
+#include "crypto/blowfish.h"
+#include "crypto/sha1.h"
+#include "datafiles/startup.h"
+#include "dictionary/lookup.h"
+#include "dictionary/translationmerge.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The form's outer frame at 96 dpi. Qt sizes the client area, so a nominal frame of 4 pixels a
+// side and a caption of 23 is taken off.
+constexpr int kLeft = 252, kTop = 88, kWidth = 859, kHeight = 628;
+constexpr int kFrameX = 8, kFrameY = 31;
+constexpr int kIdleInterval = 20000;
+
+} // namespace
+
+// ---- Input line ---------------------------------------------------------------------------
+
+void TInputMemo::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (m_onKeyPress && !text.isEmpty()) {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter) {
+            m_onKeyPress(13);
+        } else {
+            // One handler call per character the key produces, in the code page's bytes.
+            for (char key : cp1252::fromQString(text))
+                m_onKeyPress(key);
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// ---- Form ---------------------------------------------------------------------------------
+
+TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* parent)
+    : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
+    fonts::loadBundledFonts();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Sovel 1.23"));
+    // Minimise and maximise only: no close button and no system menu.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setFont(fonts::formFont());
+    move(kLeft, kTop);
+    resize(kWidth - kFrameX, kHeight - kFrameY);
+
+    buildControls();
+    buildMenu();
+
+    // The idle countdown starts with the window, before the start-up sequence.
+    Timer1 = new QtIdleTimer(kIdleInterval, this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setOnTimer([this] { Timer1Timer(); });
+    Timer1->SetEnabled(true);
+
+    CL_blowfish1 = new TCL_blowfish(this);
+    CL_sha11 = new TCL_sha1(this);
+
+    m_engine = std::make_unique<ConversationEngine>(
+        *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
+        [this](const std::string& word) { return LookupDefinition(word, *m_memo1, Memo3); });
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    Timer1->SetEnabled(false);
+}
+
+void TForm1::buildControls() {
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel1 = new QFrame(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(1, 1, 1, 1);
+    panel->setSpacing(0);
+
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFont(fonts::memoFont());
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+    // Typed output adds a character at a time; nothing in the pane is ever undone.
+    Memo1->setUndoRedoEnabled(false);
+    Memo1->viewport()->installEventFilter(this);
+    panel->addWidget(Memo1, 1);
+
+    StatusBar1 = new QStatusBar(Panel1);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    panel->addWidget(StatusBar1);
+
+    Memo2 = new TInputMemo(client);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setFont(fonts::memoFont());
+    Memo2->setFixedHeight(25);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setTabChangesFocus(true);
+    Memo2->setOnKeyPress([this](char key) { Memo2KeyPress(key); });
+
+    column->addWidget(Panel1, 1);
+    column->addWidget(Memo2);
+    setCentralWidget(client);
+    // Tab order 0: the input line has the focus when the window opens.
+    setTabOrder(Memo2, Memo1);
+    Memo2->setFocus();
+
+    m_memo1 = new QtMemo(Memo1, this);
+    m_memo2 = new QtMemo(Memo2, this);
+    std::string welcome;
+    for (const QString& line : welcomeLines())
+        welcome += cp1252::fromQString(line) + "\r\n";
+    m_memo1->SetText(welcome);
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    About1 = MainMenu1->addMenu(QStringLiteral("File"));
+    About1->setObjectName(QStringLiteral("About1"));
+    Exit1 = About1->addAction(QStringLiteral("Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+
+    // A top-level item with its own action, no sub-menu.
+    Help1 = MainMenu1->addAction(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+
+    // The maker's merge command: in the menu bar but never shown, with no short-cut.
+    build1 = MainMenu1->addAction(QStringLiteral("build"));
+    build1->setObjectName(QStringLiteral("build1"));
+    build1->setVisible(false);
+    connect(build1, &QAction::triggered, this, [this] { build1Click(); });
+}
+
+QStringList TForm1::welcomeLines() {
+    return {
+        QStringLiteral("Hello and welcome to Sovel, the AI English dictionary."),
+        QString(),
+        QStringLiteral("Sovel has Artificial Intelligence, you can chat to it like a person and "
+                       "it will try to respond as you would expect a person to."),
+        QString(),
+        QStringLiteral("Type hello and see what happens. "),
+        QString(),
+        QStringLiteral("To access the dictionary simply type :"),
+        QString(),
+        QStringLiteral("Define x  "),
+        QString(),
+        QStringLiteral("press enter to get a defintion of x."),
+        QString(),
+        QStringLiteral("Thanks"),
+        QString(),
+        QStringLiteral("Written by the Sovel team"),
+        QStringLiteral("https://sovel.example.org"),
+        QStringLiteral("hello@sovel.example.org"),
+    };
+}
+
+TMemo& TForm1::memo1() const {
+    return *m_memo1;
+}
+TMemo& TForm1::memo2() const {
+    return *m_memo2;
+}
+
+// ---- Event handlers -----------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+    // The window is not shown yet, so the box stands on its own.
+    errorbox::guard(nullptr, [this] { RunStartupSequence(m_runtime, Memo3, m_log, this); });
+}
+
+void TForm1::Memo2KeyPress(char key) {
+    errorbox::guard(this, [&] { m_engine->Memo2KeyPress(key); });
+}
+
+void TForm1::Timer1Timer() {
+    errorbox::guard(this, [this] { m_engine->Timer1Timer(); });
+}
+
+void TForm1::Exit1Click() {
+    // Ends the process from inside CloseConversationLog; it returns only when the closing write
+    // failed, and then the program goes on.
+    errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
+}
+
+void TForm1::Help1Click() {
+    if (!m_form2)
+        return;
+    m_form2->show();
+    m_form2->raise();
+    m_form2->activateWindow();
+}
+
+void TForm1::build1Click() {
+    errorbox::guard(this, [this] {
+        MergeTranslations(m_runtime, [this](const std::string& text) { m_memo2->SetText(text); });
+    });
+}
+
+void TForm1::Memo1DblClick() {}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        Memo1DblClick();
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,110 @@
+// The main window Form1 and its event handlers.
+//
+//   Panel1 (Memo1 output pane, read-only; StatusBar1, empty)   <- typed replies and remarks
+//   Memo2 (one-line input at the bottom)  --key press-->  ConversationEngine::Memo2KeyPress
+//   Timer1 (idle timer)                   --tick------->  ConversationEngine::Timer1Timer
+//   MainMenu1: File > Exit (log closing stamp, process ends), Help (Form2), hidden build (merge)
+//   Memo3: the dictionary lines (not a widget); FormCreate runs the start-up sequence into them.
+//
+// Every handler shows a failure that leaves it in the error box and the program goes on.
+#pragma once
+
+#include "conversation/engine.h"
+#include "datafiles/conversationlog.h"
+#include "dictionary/dictionarylines.h"
+#include "platform/component.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QStatusBar;
+class QtIdleTimer;
+class QtMemo;
+class Runtime;
+class TCL_blowfish;
+class TCL_sha1;
+class TForm2;
+
+// The input line: hands every key that produces a character to a handler before the control
+// acts on it, then lets the control insert it (Enter inserts its line break after the turn).
+class TInputMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using KeyPressHandler = std::function<void(char key)>;
+    explicit TInputMemo(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    KeyPressHandler m_onKeyPress;
+};
+
+class TForm1 : public QMainWindow, public TComponent {
+    Q_OBJECT
+public:
+    // Runs FormCreate (the start-up sequence, in the current working directory) before it
+    // returns; a failure shows the error box and the window is built all the same. exitProcess
+    // is what File > Exit calls after closing the log (by default the process ends at once).
+    explicit TForm1(Runtime& runtime, std::function<void()> exitProcess = {},
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The help window Help shows; it is made after this window, as at program start.
+    void setHelpWindow(TForm2* form) { m_form2 = form; }
+
+    void FormCreate();
+    void Memo2KeyPress(char key);
+    void Timer1Timer();
+    void Exit1Click();
+    void Help1Click();
+    void build1Click();
+    void Memo1DblClick();
+
+    // The welcome text of the output pane, one entry a line.
+    static QStringList welcomeLines();
+
+    // Controls, named as in the form description.
+    QFrame* Panel1;
+    QPlainTextEdit* Memo1;
+    QStatusBar* StatusBar1;
+    TInputMemo* Memo2;
+    DictionaryLines Memo3;
+    QMenuBar* MainMenu1;
+    QMenu* About1;
+    QAction* Exit1;
+    QAction* Help1;
+    QAction* build1;
+    QtIdleTimer* Timer1;
+    // Design-time cipher components the form carries; nothing uses them.
+    TCL_blowfish* CL_blowfish1;
+    TCL_sha1* CL_sha11;
+
+    // The engine's view of the memos.
+    TMemo& memo1() const;
+    TMemo& memo2() const;
+    ConversationLog& log() { return m_log; }
+
+protected:
+    // Closing the window other than by File > Exit ends the program without the closing stamp.
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+
+    Runtime& m_runtime;
+    ConversationLog m_log;
+    QtMemo* m_memo1;
+    QtMemo* m_memo2;
+    std::unique_ptr<ConversationEngine> m_engine;
+    TForm2* m_form2 = nullptr;
+};
