@@ -1,0 +1,111 @@
+// Speed of the data-file loops over 1 MiB: CBC both ways (the dictionary file) and CFB 8-bit
+// deciphering (the phrase file), ours against OpenSSL's Blowfish, plus one sequential block
+// encipherment per byte as the yardstick for CFB 8-bit. Compare the rates within one run.
+#include "crypto/blowfish.h"
+#include "crypto/sha1.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/blowfish.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t dataSize = 1 << 20;
+const uint8_t key[20] = {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
+                         0xBF, 0xEF, 0x95, 0x60, 0x18, 0x90, 0xAF, 0xD8, 0x07, 0x09};
+
+std::vector<uint8_t> testData() {
+    std::vector<uint8_t> d(dataSize);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        d[i] = static_cast<uint8_t>(i * 131 + 7);
+    return d;
+}
+
+void finish(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * dataSize);
+}
+
+using Op = void (TCL_blockcipher64::*)(const void*, void*, uint32_t);
+
+void ours(benchmark::State& state, Op op) {
+    TCL_blowfish c;
+    c.SetupKey(key, 160, nullptr);
+    auto data = testData();
+    for (auto _ : state) {
+        (c.*op)(data.data(), data.data(), dataSize);
+        benchmark::ClobberMemory();
+    }
+    finish(state);
+}
+
+void BM_Ours_CBC_Encipher(benchmark::State& s) {
+    ours(s, &TCL_blockcipher64::EncipherCBC);
+}
+void BM_Ours_CBC_Decipher(benchmark::State& s) {
+    ours(s, &TCL_blockcipher64::DecipherCBC);
+}
+void BM_Ours_CFB8_Decipher(benchmark::State& s) {
+    ours(s, &TCL_blockcipher64::DecipherCFB8bit);
+}
+void BM_Ours_CFB8_Encipher(benchmark::State& s) {
+    ours(s, &TCL_blockcipher64::EncipherCFB8bit);
+}
+
+// The yardstick for CFB 8-bit: one block encipherment per byte, each waiting on the previous.
+void BM_Ours_SequentialBlockPerByte(benchmark::State& state) {
+    TCL_blowfish c;
+    c.SetupKey(key, 160, nullptr);
+    auto data = testData();
+    for (auto _ : state) {
+        uint8_t reg[8] = {};
+        for (std::size_t i = 0; i < dataSize; ++i) {
+            c.EncipherBlock(reg, reg);
+            data[i] ^= reg[0];
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state);
+}
+
+void openssl(benchmark::State& state, int direction) {
+    BF_KEY k;
+    BF_set_key(&k, sizeof key, key);
+    auto data = testData();
+    for (auto _ : state) {
+        uint8_t iv[8] = {};
+        BF_cbc_encrypt(data.data(), data.data(), dataSize, &k, iv, direction);
+        benchmark::ClobberMemory();
+    }
+    finish(state);
+}
+
+void BM_OpenSsl_CBC_Encipher(benchmark::State& s) {
+    openssl(s, BF_ENCRYPT);
+}
+void BM_OpenSsl_CBC_Decipher(benchmark::State& s) {
+    openssl(s, BF_DECRYPT);
+}
+
+// Keying: 521 block encipherments plus SHA-1 of the passphrase, once per file pass.
+void BM_Ours_SetupFromPassphrase(benchmark::State& state) {
+    TCL_blowfish c;
+    for (auto _ : state) {
+        c.SetupFromPassphrase("", TCL_sha1::Class());
+        benchmark::DoNotOptimize(c.InitVector()[0]);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Ours_CBC_Encipher);
+BENCHMARK(BM_OpenSsl_CBC_Encipher);
+BENCHMARK(BM_Ours_CBC_Decipher);
+BENCHMARK(BM_OpenSsl_CBC_Decipher);
+BENCHMARK(BM_Ours_CFB8_Decipher);
+BENCHMARK(BM_Ours_CFB8_Encipher);
+BENCHMARK(BM_Ours_SequentialBlockPerByte);
+BENCHMARK(BM_Ours_SetupFromPassphrase);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+// Test helpers of the cipher library tests (see cryptotest.h).
+#include "cryptotest.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+Bytes fromHex(const std::string& hex) {
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string toHex(const void* data, std::size_t size) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+static std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+std::vector<VectorRecord> readVectorFile(const std::string& name) {
+    const std::string path = std::string(SOVEL_CRYPTO_TEST_DATA) + "/" + name;
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    std::vector<VectorRecord> records;
+    std::string section, line;
+    VectorRecord current;
+    int lineNo = 0;
+    auto flush = [&] {
+        if (!current.fields.empty())
+            records.push_back(current);
+        current = VectorRecord{};
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        line = trimmed(line);
+        if (line.empty()) {
+            flush();
+        } else if (line[0] == '#') {
+            continue;
+        } else if (line[0] == '[') {
+            flush();
+            section = line.substr(1, line.find(']') - 1);
+        } else {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos)
+                throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": no '='");
+            if (current.fields.empty()) {
+                current.section = section;
+                current.line = lineNo;
+            }
+            current.fields[trimmed(line.substr(0, eq))] = trimmed(line.substr(eq + 1));
+        }
+    }
+    flush();
+    return records;
+}
+
+std::mt19937_64 seededRandom(const char* testName) {
+    uint64_t seed;
+    if (const char* env = std::getenv("SOVEL_TEST_SEED"))
+        seed = std::strtoull(env, nullptr, 0);
+    else
+        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::cout << "[ seed     ] " << testName << ": SOVEL_TEST_SEED=" << seed << std::endl;
+    return std::mt19937_64(seed);
+}
+
+Bytes randomBytes(std::mt19937_64& rng, std::size_t n) {
+    Bytes b(n);
+    for (auto& x : b)
+        x = static_cast<uint8_t>(rng());
+    return b;
+}
+
+uint32_t TMemoryStream::Read(void* buffer, uint32_t count) {
+    readRequests.push_back(count);
+    const std::size_t n = std::min<std::size_t>(std::min(count, maxRead), m_data.size() - m_pos);
+    if (n)
+        std::memcpy(buffer, m_data.data() + m_pos, n);
+    m_pos += n;
+    return static_cast<uint32_t>(n);
+}
+
+uint32_t TMemoryStream::Write(const void* buffer, uint32_t count) {
+    ++writeCalls;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    if (m_pos + count > m_data.size())
+        m_data.resize(m_pos + count);
+    std::memcpy(m_data.data() + m_pos, p, count);
+    m_pos += count;
+    return count;
+}

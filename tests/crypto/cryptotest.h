@@ -1,0 +1,53 @@
+// Helpers for the cipher library tests: hex conversion, the vector-file reader, a seeded random
+// source whose seed is printed (and can be given back through SOVEL_TEST_SEED), and memory
+// streams that can hand out short reads.
+#pragma once
+
+#include "platform/stream.h"
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes fromHex(const std::string& hex);
+std::string toHex(const void* data, std::size_t size);
+inline std::string toHex(const Bytes& b) {
+    return toHex(b.data(), b.size());
+}
+
+// One record of a vector file: the "[Section]" it is in and its "Name = value" fields. A record
+// ends at a blank line.
+struct VectorRecord {
+    std::string section;
+    int line = 0; // where the record starts, for failure messages
+    std::map<std::string, std::string> fields;
+};
+std::vector<VectorRecord> readVectorFile(const std::string& name);
+
+// A generator seeded from SOVEL_TEST_SEED when set, otherwise from the clock; the seed is
+// printed so that a failing run can be repeated.
+std::mt19937_64 seededRandom(const char* testName);
+Bytes randomBytes(std::mt19937_64& rng, std::size_t n);
+
+// A growable byte buffer read and written at its position.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(Bytes data) : m_data(std::move(data)) {}
+    uint32_t Read(void* buffer, uint32_t count) override;
+    uint32_t Write(const void* buffer, uint32_t count) override;
+    uint64_t Size() const override { return m_data.size(); }
+
+    const Bytes& data() const { return m_data; }
+    std::vector<uint32_t> readRequests; // every count asked of Read, in order
+    int writeCalls = 0;
+    uint32_t maxRead = UINT32_MAX; // lower it to make Read return short counts
+
+private:
+    Bytes m_data;
+    std::size_t m_pos = 0;
+};
