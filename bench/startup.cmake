@@ -1,0 +1,7 @@
+# Start-up over a full-size data folder, against OpenSSL deciphering the same dictionary bytes
+# (OpenSSL is linked here only as the yardstick). tools/bench-startup.sh runs it.
+find_package(OpenSSL REQUIRED)
+add_executable(sovel_bench_startup ${CMAKE_CURRENT_LIST_DIR}/startup_bench.cpp)
+target_compile_options(sovel_bench_startup PRIVATE -Wno-deprecated-declarations)
+target_link_libraries(sovel_bench_startup PRIVATE sovel_datafiles OpenSSL::Crypto
+    benchmark::benchmark)
