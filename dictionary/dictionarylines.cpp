@@ -138,12 +138,10 @@ void DictionaryLines::LoadText(std::string text) {
 void DictionaryLines::buildIndex() {
     const auto& fold = foldTable();
     const uint32_t count = static_cast<uint32_t>(LineCount());
-    // At least 4/3 slots per line keeps linear probing short even when every line differs.
-    m_slotBits = 4;
-    while ((size_t(1) << m_slotBits) < size_t(count) + count / 3 + 1)
-        ++m_slotBits;
-    m_slots.assign(size_t(1) << m_slotBits, 0);
-    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    // 4/3 slots per line keeps linear probing short even when every line differs; the table's
+    // size is not rounded to a power of two, so that it never takes more than that.
+    m_slots.assign(size_t(count) + count / 3 + 1, 0);
+    const uint32_t size = static_cast<uint32_t>(m_slots.size());
     // Lines go in by batches: the home slots of a batch are computed and fetched into the cache
     // first, so the table's cache misses overlap instead of coming one after the other.
     constexpr uint32_t kBatch = 32;
@@ -159,7 +157,7 @@ void DictionaryLines::buildIndex() {
             const std::string_view text(m_text.data() + m_start[line],
                                         m_start[line + 1] - m_start[line]);
             // Only the first of equal lines goes in, so a lookup finds the first one.
-            for (uint32_t slot = home[line - first];; slot = (slot + 1) & mask) {
+            for (uint32_t slot = home[line - first];; slot = slot + 1 == size ? 0 : slot + 1) {
                 if (m_slots[slot] == 0) {
                     m_slots[slot] = line + 1;
                     break;
@@ -171,8 +169,10 @@ void DictionaryLines::buildIndex() {
     }
 }
 
+// The hash mixed, then scaled to 0..size-1 by the high half of a 64x64-bit product.
 uint32_t DictionaryLines::slotOf(uint64_t hash) const {
-    return static_cast<uint32_t>((hash * 0x9e3779b97f4a7c15ull) >> (64 - m_slotBits));
+    const uint64_t mixed = (hash ^ (hash >> 32)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(mixed) * m_slots.size()) >> 64);
 }
 
 bool DictionaryLines::foldedEqual(uint32_t line, std::string_view s) const {
@@ -194,9 +194,11 @@ std::string_view DictionaryLines::Line(int i) const {
 }
 
 int DictionaryLines::FindLine(std::string_view s) const {
-    const uint32_t mask = static_cast<uint32_t>(m_slots.size() - 1);
+    const uint32_t size = static_cast<uint32_t>(m_slots.size());
+    if (size == 0)
+        return -1; // a moved-from store
     for (uint32_t slot = slotOf(foldedHash(s.data(), s.size(), foldTable()));;
-         slot = (slot + 1) & mask) {
+         slot = slot + 1 == size ? 0 : slot + 1) {
         const uint32_t entry = m_slots[slot];
         if (entry == 0)
             return -1;

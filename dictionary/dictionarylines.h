@@ -41,7 +41,7 @@ public:
     // content stays.
     void LoadText(std::string text);
 
-    int LineCount() const { return static_cast<int>(m_start.size()) - 1; }
+    int LineCount() const { return m_start.empty() ? 0 : static_cast<int>(m_start.size()) - 1; }
 
     // Line i, without its line end; "" for a number outside 0..LineCount()-1. The view stays
     // valid until the next LoadText.
@@ -64,6 +64,5 @@ private:
     std::string m_text;            // line contents back to back
     std::vector<uint32_t> m_start; // line i is m_text[m_start[i], m_start[i+1])
     std::vector<uint32_t> m_slots; // open addressing, linear probing: line number + 1, 0 = free
-    int m_slotBits = 0;
     size_t m_capacity = kCapacity;
 };
