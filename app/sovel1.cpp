@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -47,6 +48,14 @@ void TInputMemo::keyPressEvent(QKeyEvent* event) {
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
+    if (m_onKeyPress) {
+        for (char key : cp1252::fromQString(event->commitString()))
+            m_onKeyPress(key);
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 // ---- Form ---------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ class TForm2;
 
 // The input line: hands every key that produces a character to a handler before the control
 // acts on it, then lets the control insert it (Enter inserts its line break after the turn).
+// Letters composed by an input method (dead keys, compose sequences) count as typed keys too.
 class TInputMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     KeyPressHandler m_onKeyPress;

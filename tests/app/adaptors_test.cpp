@@ -4,6 +4,7 @@
 #include "app/errorbox.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
+#include "app/sovel1.h"
 #include "platform/exception.h"
 
 #include <QElapsedTimer>
@@ -219,4 +220,32 @@ TEST(ErrorBoxTest, AFailureLeavingAHandlerShowsItsMessageWithAFullStop) {
     errorbox::setPresenter(previous);
     EXPECT_TRUE(after);
     EXPECT_EQ(shown, std::vector<std::string>{"File not found."});
+}
+
+// ---- Input line -----------------------------------------------------------------------------
+
+TEST(InputMemoTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) {
+    TInputMemo memo;
+    std::vector<std::pair<int, QString>> seen; // key code and the line's text at that moment
+    memo.setOnKeyPress(
+        [&](char key) { seen.emplace_back(static_cast<unsigned char>(key), memo.toPlainText()); });
+    QTest::keyClicks(&memo, "a");
+    QTest::keyClick(&memo, Qt::Key_Return);
+    QTest::keyClick(&memo, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString(QChar(0x20AC)),
+                        Qt::NoModifier);
+    QTest::keyClick(&memo, Qt::Key_Shift); // no character: not a key press for the handler
+    QTest::keyClick(&memo, Qt::Key_Left);
+    // A letter composed by an input method (a dead key, for instance).
+    QInputMethodEvent composed;
+    composed.setCommitString(QString(QChar(0xE9)));
+    QCoreApplication::sendEvent(&memo, &composed);
+
+    const std::vector<std::pair<int, QString>> expected = {
+        {'a', ""},
+        {13, "a"},
+        {13, "a\n"},
+        {0x80, "a\n\n"},
+        {0xE9, QString::fromUtf16(u"a\n\n\u20AC")}};
+    EXPECT_EQ(seen, expected);
 }
