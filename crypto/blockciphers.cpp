@@ -13,6 +13,19 @@ namespace {
 // Blocks handed to the cipher at once by the parallel modes (fixed stack temporaries).
 constexpr uint32_t batchBlocks = 16;
 
+// dst := a xor b for one block, in two 32-bit halves: the block function reads and writes the
+// chain vector in halves too, so a value stored here is forwarded straight to its next load
+// instead of stalling the sequential chains (CBC, CFB block, OFB).
+inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
+    for (int h = 0; h < 8; h += 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a + h, 4);
+        std::memcpy(&y, b + h, 4);
+        x ^= y;
+        std::memcpy(dst + h, &x, 4);
+    }
+}
+
 } // namespace
 
 // ============================================================================================
@@ -93,6 +106,15 @@ void TCL_blockcipher64::decipherBlocks(const uint8_t* in, uint8_t* out, std::siz
         DecipherBlock(in + 8 * i, out + 8 * i);
 }
 
+void TCL_blockcipher64::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                          std::size_t n) {
+    for (; n > 0; --n, in += 8, out += 8) {
+        xorBlock(cv, cv, in);
+        encipherBlocks(cv, cv, 1);
+        std::memcpy(out, cv, 8);
+    }
+}
+
 void TCL_blockcipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) {
     encipherBlocks(m_chainVector, m_chainVector, 1);
     for (uint32_t j = 0; j < r; ++j)
@@ -107,11 +129,9 @@ void TCL_blockcipher64::EncipherCBC(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
-        XorBytes(m_chainVector, src, 8);
-        encipherBlocks(m_chainVector, m_chainVector, 1);
-        std::memcpy(dst, m_chainVector, 8);
-    }
+    encipherCBCBlocks(m_chainVector, src, dst, count / 8);
+    src += count / 8 * 8;
+    dst += count / 8 * 8;
     // The tail's output does not enter CV, so both directions end on the same CV.
     if (count % 8)
         cipherTail(src, dst, count % 8);
@@ -196,7 +216,7 @@ void TCL_blockcipher64::EncipherCFBblock(const void* in, void* out, uint32_t cou
     auto* dst = static_cast<uint8_t*>(out);
     for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
         encipherBlocks(m_chainVector, m_chainVector, 1);
-        XorBytes(m_chainVector, src, 8);
+        xorBlock(m_chainVector, m_chainVector, src);
         std::memcpy(dst, m_chainVector, 8);
     }
     if (count % 8)
@@ -236,8 +256,7 @@ void TCL_blockcipher64::EncipherOFB(const void* in, void* out, uint32_t count) {
     auto* dst = static_cast<uint8_t*>(out);
     for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
         encipherBlocks(m_chainVector, m_chainVector, 1);
-        for (int j = 0; j < 8; ++j)
-            dst[j] = src[j] ^ m_chainVector[j];
+        xorBlock(dst, src, m_chainVector);
     }
     if (count % 8)
         cipherTail(src, dst, count % 8);

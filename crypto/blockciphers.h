@@ -57,6 +57,9 @@ protected:
     // one block at a time; a cipher overrides them to keep several blocks in flight.
     virtual void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
     virtual void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
+    // CBC-enciphers n whole blocks chaining from cv, which is left on the last output block.
+    // The default goes through encipherBlocks; a cipher may keep the chain in registers.
+    virtual void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n);
 
 private:
     void checkKey() const;

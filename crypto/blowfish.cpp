@@ -10,32 +10,36 @@
 
 namespace {
 
-// F(x) = ((S0[x3] + S1[x2]) ^ S2[x1]) + S3[x0]; s is the four S-boxes back to back.
-[[gnu::always_inline]] inline uint32_t f(const uint32_t* s, uint32_t x) {
-    return ((s[x >> 24] + s[256 + ((x >> 16) & 0xFF)]) ^ s[512 + ((x >> 8) & 0xFF)]) +
-           s[768 + (x & 0xFF)];
+using Boxes = const uint32_t (*)[256];
+
+// F(x) = ((S0[x3] + S1[x2]) ^ S2[x1]) + S3[x0]. Indexing the boxes as rows (not one flat
+// array) lets the compiler fold each box offset into the load.
+[[gnu::always_inline]] inline uint32_t f(Boxes s, uint32_t x) {
+    return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
 }
 
 // Sixteen rounds; on return l and r are the output halves in block order.
-[[gnu::always_inline]] inline void encipher1(const uint32_t* p, const uint32_t* s, uint32_t& l,
-                                             uint32_t& r) {
+[[gnu::always_inline]] inline void encipher1(const uint32_t* p, Boxes s, uint32_t& l, uint32_t& r) {
     l ^= p[0];
 #pragma GCC unroll 8
     for (int i = 1; i < 17; i += 2) {
-        r ^= f(s, l) ^ p[i];
-        l ^= f(s, r) ^ p[i + 1];
+        r ^= p[i]; // the subkey first, so only F stands on the dependency chain
+        r ^= f(s, l);
+        l ^= p[i + 1];
+        l ^= f(s, r);
     }
     r ^= p[17];
     std::swap(l, r);
 }
 
-[[gnu::always_inline]] inline void decipher1(const uint32_t* p, const uint32_t* s, uint32_t& l,
-                                             uint32_t& r) {
+[[gnu::always_inline]] inline void decipher1(const uint32_t* p, Boxes s, uint32_t& l, uint32_t& r) {
     l ^= p[17];
 #pragma GCC unroll 8
     for (int i = 16; i > 0; i -= 2) {
-        r ^= f(s, l) ^ p[i];
-        l ^= f(s, r) ^ p[i - 1];
+        r ^= p[i];
+        r ^= f(s, l);
+        l ^= p[i - 1];
+        l ^= f(s, r);
     }
     r ^= p[0];
     std::swap(l, r);
@@ -44,7 +48,7 @@ namespace {
 // Four independent blocks at once: the rounds of one block wait on table loads, so
 // interleaving keeps the load units busy.
 template <bool Encipher>
-[[gnu::always_inline]] inline void cipher4(const uint32_t* p, const uint32_t* s, const uint8_t* in,
+[[gnu::always_inline]] inline void cipher4(const uint32_t* p, Boxes s, const uint8_t* in,
                                            uint8_t* out) {
     uint32_t l0 = load32be(in), r0 = load32be(in + 4);
     uint32_t l1 = load32be(in + 8), r1 = load32be(in + 12);
@@ -115,7 +119,7 @@ void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
         }
     }
     // 9 + 512 chained encipherments, each with the tables as updated so far.
-    const uint32_t* s = &m_sBoxes[0][0];
+    Boxes s = m_sBoxes;
     uint32_t l = 0, r = 0;
     for (int i = 0; i < 18; i += 2) {
         encipher1(m_pArray, s, l, r);
@@ -144,7 +148,7 @@ void TCL_blowfish::DecipherBlock(const void* in, void* out) {
 }
 
 void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
-    const uint32_t* s = &m_sBoxes[0][0];
+    Boxes s = m_sBoxes;
     for (; n >= 4; n -= 4, in += 32, out += 32)
         cipher4<true>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
@@ -155,8 +159,23 @@ void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n
     }
 }
 
+void TCL_blowfish::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                     std::size_t n) {
+    // The chain stays in registers from block to block.
+    uint32_t l = load32be(cv), r = load32be(cv + 4);
+    for (; n > 0; --n, in += 8, out += 8) {
+        l ^= load32be(in);
+        r ^= load32be(in + 4);
+        encipher1(m_pArray, m_sBoxes, l, r);
+        store32be(out, l);
+        store32be(out + 4, r);
+    }
+    store32be(cv, l);
+    store32be(cv + 4, r);
+}
+
 void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
-    const uint32_t* s = &m_sBoxes[0][0];
+    Boxes s = m_sBoxes;
     for (; n >= 4; n -= 4, in += 32, out += 32)
         cipher4<false>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
