@@ -33,6 +33,6 @@ void LoadDriveSettings();
 uint8_t DriveValue(const std::string& text);
 
 // The passphrase the data files are enciphered under: key "passphrase" of section "data" in
-// "settings.ini" in the working directory; "" when the key or the file is missing. Never write
-// it to the log or show it anywhere.
+// "settings.ini" in the working directory, less blanks and tabs around it; "" when the key or
+// the file is missing. Never write it to the log or show it anywhere.
 std::string DataPassphrase();

@@ -21,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -159,6 +158,8 @@ std::string pass(const Options& o) {
     return o.passphrase.value_or("");
 }
 
+// One entry per command; a further command (such as a coverage report over the phrase file)
+// is one more entry and, when it is large, a source file of its own beside this one.
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"encipher-phrases", 2,
