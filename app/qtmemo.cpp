@@ -54,7 +54,7 @@ void QtMemo::onContentsChanged() {
         m_stale = true;
 }
 
-std::string QtMemo::Text() const {
+const std::string& QtMemo::currentText() const {
     if (m_stale) {
         // toRawText keeps no-break spaces, which toPlainText would turn into blanks.
         m_text = fromDisplay(m_edit->document()->toRawText());
@@ -63,8 +63,12 @@ std::string QtMemo::Text() const {
     return m_text;
 }
 
+std::string QtMemo::Text() const {
+    return currentText();
+}
+
 void QtMemo::SetText(std::string text) {
-    Text(); // bring m_text up to date with any user edit
+    currentText(); // bring m_text up to date with any user edit
     const bool extends = text.size() > m_text.size() && !m_text.empty() &&
                          std::string_view(text).substr(0, m_text.size()) == m_text;
     if (!extends || !appendToDocument(std::string_view(text).substr(m_text.size()))) {
@@ -72,12 +76,10 @@ void QtMemo::SetText(std::string text) {
             replaceDocument(text);
     }
     m_text = std::move(text);
-    if (m_edit->textCursor().position() != 0)
-        m_edit->moveCursor(QTextCursor::Start);
 }
 
 void QtMemo::AppendText(std::string_view s) {
-    Text();
+    currentText();
     if (s.empty())
         return;
     if (m_text.empty() || !appendToDocument(s)) {
@@ -86,12 +88,11 @@ void QtMemo::AppendText(std::string_view s) {
         replaceDocument(text);
     }
     m_text.append(s);
-    m_edit->moveCursor(QTextCursor::End);
 }
 
 void QtMemo::SetCaretPosition(int n) {
     // The document counts a line break as one character, the engine's CR LF as two.
-    const std::string& text = Text();
+    const std::string& text = currentText();
     const size_t limit = std::min(static_cast<size_t>(std::max(n, 0)), text.size());
     int shown = 0;
     for (size_t i = 0; i < limit; ++i) {

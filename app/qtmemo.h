@@ -20,10 +20,12 @@ public:
     std::string Text() const override;
     // A text that extends the current one only appends the new characters to the widget, which
     // keeps character-by-character typing cheap however long the pane is; any other text
-    // replaces the widget's document. The caret goes to the start, as when an edit control's
-    // text is set.
+    // replaces the widget's document and puts the caret at the start.
+    //
+    // Appending leaves the caret, and so the view, where it was: a remark typed under a long
+    // dictionary entry does not pull the reader away from the top of the entry, and a caret
+    // already at the end moves on with the new text.
     void SetText(std::string text) override;
-    // Appends at the end of the widget's document; the caret goes to the end.
     void AppendText(std::string_view s) override;
     // Counts CR LF as two characters, as the engine's text does.
     void SetCaretPosition(int n) override;
@@ -33,6 +35,8 @@ public:
     QPlainTextEdit* widget() const { return m_edit; }
 
 private:
+    // The engine's text, re-read from the widget first when the user edited it.
+    const std::string& currentText() const;
     void onContentsChanged();
     void replaceDocument(const std::string& text);
     // Appends tail to the widget; false when the old end and the tail would join into one line

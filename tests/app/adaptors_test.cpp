@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -248,4 +249,21 @@ TEST(InputMemoTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) 
         {0x80, "a\n\n"},
         {0xE9, QString::fromUtf16(u"a\n\n\u20AC")}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(MemoTest, AppendingLeavesTheCaretAndTheViewWhereTheyWere) {
+    edit.resize(200, 60);
+    edit.show();
+    std::string entry;
+    for (int i = 0; i < 50; ++i)
+        entry += "line " + std::to_string(i) + "\r\n";
+    memo.SetText(entry);
+    memo.SetCaretPosition(1);
+    const int caret = edit.textCursor().position();
+    for (char c : std::string("a remark"))
+        memo.AppendText(std::string_view(&c, 1));
+    memo.SetText(memo.Text() + "!");
+    EXPECT_EQ(edit.textCursor().position(), caret);
+    EXPECT_EQ(edit.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(edit.toPlainText().endsWith("line 49\na remark!"));
 }
