@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -154,6 +156,10 @@ TEST_F(FormTest, StartsWithTheFormSettingsAndTheWelcomeText) {
     EXPECT_EQ(form.Memo1->font().pixelSize(), 13);
     EXPECT_TRUE(form.Memo1->font().bold());
     EXPECT_EQ(form.font().pixelSize(), 11);
+    // The faces travel inside the program.
+    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans.ttf"));
+    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans-Bold.ttf"));
+    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "DejaVu Sans");
     EXPECT_EQ(form.Timer1->Interval(), 20000);
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(QApplication::focusWidget(), form.Memo2);
@@ -343,6 +349,17 @@ TEST_F(FormTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoesOn) {
     form.Exit1->trigger();
     EXPECT_EQ(m_boxes.size(), 3u);
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
+}
+
+TEST_F(FormTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {
+    writeContent();
+    TForm1& form = start();
+    enter("hello");
+    QTimer::singleShot(0, &form, [&] { form.close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(9); }); // the loop did not end
+    EXPECT_EQ(QApplication::exec(), 0);
+    const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello"};
+    EXPECT_EQ(logLines(), expected);
 }
 
 TEST_F(FormTest, FileExitWritesTheClosingStampAndEndsTheProcessEvenInsideARemark) {
