@@ -1,0 +1,22 @@
+// The dictionary file from arbitrary bytes: as "data2.dat" it loads harmlessly into the lines;
+// as "data2.txt" it enciphers to a file of the same length that deciphers back to it.
+#include "datafiles/dictionaryfile.h"
+#include "dictionary/dictionarylines.h"
+#include "fuzzfolder.h"
+#include "platform/component.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzfolder::Inside inside;
+    TComponent owner;
+    fuzzfolder::write("data2.dat", data, size);
+    DictionaryLines lines;
+    LoadDictionaryFile(lines, "", &owner);
+
+    fuzzfolder::write("data2.txt", data, size);
+    ConvertDictionarySource("", &owner);
+    const std::string source(reinterpret_cast<const char*>(data), size);
+    if (fuzzfolder::read("data2.dat").size() != size ||
+        DecipherDictionaryText("data2.dat", "", &owner) != source)
+        __builtin_trap();
+    return 0;
+}
