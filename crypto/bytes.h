@@ -24,7 +24,10 @@ inline void store32be(void* p, uint32_t v) {
 
 // Fills count bytes at p with value. The empty asm tells the compiler the memory is still looked
 // at, so the stores survive even when the buffer dies right afterwards.
+// An empty range may come with a null pointer, which memset must not see.
 inline void wipeBytes(void* p, uint8_t value, std::size_t count) {
+    if (count == 0)
+        return;
     std::memset(p, value, count);
     asm volatile("" : : "r"(p) : "memory");
 }
