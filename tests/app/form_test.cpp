@@ -356,7 +356,10 @@ TEST_F(FormTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {
     TForm1& form = start();
     enter("hello");
     QTimer::singleShot(0, &form, [&] { form.close(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(9); }); // the loop did not end
+    QTimer watchdog; // ends a loop that the close did not end
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(9); });
+    watchdog.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello"};
     EXPECT_EQ(logLines(), expected);
