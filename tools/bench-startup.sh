@@ -12,8 +12,7 @@ runs=${RUNS:-5}
 build=${BUILD_DIR:-build-bench}
 
 command -v /usr/bin/time >/dev/null || { echo "install the package 'time' for /usr/bin/time" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOVEL_GUI=OFF -DSOVEL_CONTENT=OFF \
-    -DSOVEL_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOVEL_GUI=OFF -DSOVEL_CONTENT=OFF >/dev/null
 cmake --build "$build" --target sovel_bench_startup sovel-data -j2 >/dev/null
 
 work=$(mktemp -d)
