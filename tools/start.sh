@@ -8,5 +8,7 @@ bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 root=$(pwd)
+[ -d build/data ] ||
+    echo "start.sh: build/data is missing (configure with SOVEL_CONTENT=ON); starting without content" >&2
 SOVEL_PROGRAM="$root/build/app/sovel" SOVEL_CONTENT_DIR="$root/build/data" \
     SOVEL_DATA_DIR="$root/build/run" exec sh app/launcher
