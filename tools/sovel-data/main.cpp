@@ -15,6 +15,7 @@
 #include "platform/filestream.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
+#include "tools/coverage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +40,8 @@ Commands:
   decipher-dictionary SRC DST  enciphered dictionary file -> plain text
   check DIR                    load the data folder DIR as start-up does, changing nothing in it,
                                and print what it holds
+  coverage DATA.TXT INPUTS.TXT share of the inputs (one a line) that the plain phrase source
+                               answers from a matching group, and those that fall back
   merge-translations           in the working folder: data2.txt and soveldata/english-spanish.txt
                                -> data4.txt
 
@@ -186,6 +189,8 @@ const std::vector<Command>& commands() {
          [](const Options& o, TComponent* owner) {
              return checkFolder(o.args[1], o.passphrase, owner);
          }},
+        {"coverage", 2,
+         [](const Options& o, TComponent*) { return RunCoverage(o.args[1], o.args[2]); }},
         {"merge-translations", 0,
          [](const Options&, TComponent*) {
              SystemRuntime runtime;

@@ -1,0 +1,176 @@
+// The phrase file as shipped: its layout keeps every group reachable, the special groups are big
+// enough and steal nothing, typical inputs reach the group meant for them; and the coverage
+// tool's loader groups lines exactly as the program's loader does.
+#include "conversation/phrasetable.h"
+#include "platform/exception.h"
+#include "tools/coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+const std::string kData = std::string(SOVEL_CONTENT_DIR) + "/phrases/data.txt";
+
+std::vector<std::string> rawLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+int groupCount() {
+    int g = 0;
+    while (g < PhraseGroupCount && !PhraseTable[g][0].empty())
+        ++g;
+    return g;
+}
+
+std::string writeTemp(const std::string& name, const std::string& text) {
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
+    auto lines = rawLines(kData);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_FALSE(lines.front().empty()) << "a blank first line would empty group 0's trigger";
+    bool groupStart = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (!l.empty()) {
+            EXPECT_GT(static_cast<unsigned char>(l.front()), 32) << "line " << i + 1;
+            EXPECT_GT(static_cast<unsigned char>(l.back()), 32) << "line " << i + 1;
+        }
+        if (groupStart) {
+            EXPECT_FALSE(l.empty())
+                << "two empty lines in a row end the scored table, line " << i + 1;
+            // Punctuation in a trigger never matches: the input loses its "?", "!" and ",".
+            EXPECT_EQ(l.find_first_of("?!,"), std::string::npos) << "trigger " << l;
+        }
+        groupStart = l.empty();
+    }
+
+    LoadPhraseSource(kData);
+    int groups = groupCount();
+    EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
+    EXPECT_GE(groups - 3, 400);
+    EXPECT_GE(ResponseCount(OpenerGroup), 15);
+    EXPECT_GE(ResponseCount(CloserGroup), 15);
+    EXPECT_GE(ResponseCount(RemarkGroup), 20);
+    std::set<std::string> triggers;
+    for (int g = 0; g < groups; ++g) {
+        EXPECT_GE(ResponseCount(g), 1) << PhraseTable[g][0];
+        EXPECT_TRUE(triggers.insert(PhraseTable[g][0]).second)
+            << "repeated trigger, only its first group can win: " << PhraseTable[g][0];
+        // Nothing after the group's closing empty slot: no line was lost to the 26-slot limit.
+        for (int s = ResponseCount(g) + 2; s < PhraseSlotCount; ++s)
+            EXPECT_TRUE(PhraseTable[g][s].empty()) << PhraseTable[g][0];
+    }
+    int teaching = 0;
+    for (int s = 1; s <= ResponseCount(RemarkGroup); ++s)
+        teaching += PhraseTable[RemarkGroup][s].find("define") != std::string::npos;
+    EXPECT_GE(teaching, 3) << "some idle remarks should teach \"define\"";
+}
+
+TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
+    LoadPhraseSource(kData);
+    struct {
+        const char* input;
+        const char* trigger; // the trigger of the group the input must reach
+    } cases[] = {
+        {"hello", "hello"},
+        {"Hi!", "hi"},
+        {"how are you doing?", "how are you"},
+        {"whats your name", "whats your name"},
+        {"who made you", "who made you"},
+        {"im sad", "i'm im sad"},
+        {"I am so bored", "i am bored"},
+        {"tell me a joke", "tell me a joke"},
+        {"thank you very much", "thank you very much"},
+        {"what's your favourite colour", "what's whats your favorite favourite colour"},
+        {"do you like cats", "do you like cats"},
+        {"i have a dog", "i have a dog"},
+        {"what is the meaning of life", "what is the meaning of life"},
+        {"are you a robot?", "are you a robot"},
+        {"good night", "good night"},
+        {"bye", "bye"},
+        {"yes", "yes"},
+        {"why", "why"},
+    };
+    std::vector<std::string> inputs;
+    for (auto c : cases)
+        inputs.push_back(c.input);
+    auto outcomes = ScoreInputs(inputs);
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_TRUE(outcomes[i].reply) << cases[i].input << " scored " << outcomes[i].score;
+        EXPECT_EQ(PhraseTable[outcomes[i].group][0], cases[i].trigger) << cases[i].input;
+    }
+}
+
+TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
+    LoadPhraseSource(kData);
+    auto inputs = ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/sample-inputs.txt");
+    ASSERT_GE(inputs.size(), 300u);
+    for (const InputOutcome& o : ScoreInputs(inputs)) {
+        if (o.reply) {
+            EXPECT_GT(o.group, RemarkGroup) << o.input << " was answered by a special group";
+        }
+    }
+    // An input of a single trigger word of group 0 stays below the threshold.
+    auto opener = ScoreInputs({"sovel"});
+    ASSERT_EQ(opener.size(), 1u);
+    EXPECT_FALSE(opener[0].reply);
+}
+
+TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
+    std::string text =
+        "  first trigger \t\r\none\r\ntwo\r\n \t \r\nsecond\r\nthree\n\nthird\rx\r\nlast";
+    LoadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
+    EXPECT_EQ(PhraseTable[0][0], "first trigger");
+    EXPECT_EQ(PhraseTable[0][2], "two");
+    EXPECT_TRUE(PhraseTable[0][3].empty()); // the blanks-only line closed the group
+    EXPECT_EQ(PhraseTable[1][0], "second");
+    EXPECT_EQ(PhraseTable[1][1], "three");
+    EXPECT_EQ(PhraseTable[2][0], "thirdx"); // a lone CR is dropped, not a line end
+    EXPECT_EQ(PhraseTable[2][1], "last");   // the last group needs no closing empty line
+    EXPECT_TRUE(PhraseTable[3][0].empty());
+
+    // A group longer than the table's 26 slots: the surplus is dropped, nothing overflows, and
+    // the next group still starts after the empty line.
+    std::string longGroup = "long";
+    for (int i = 1; i <= 30; ++i)
+        longGroup += "\r\nr" + std::to_string(i);
+    LoadPhraseSource(writeTemp("sovel-coverage-long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
+    EXPECT_EQ(PhraseTable[0][25], "r25");
+    EXPECT_EQ(ResponseCount(0), 25);
+    EXPECT_EQ(PhraseTable[1][0], "next");
+
+    EXPECT_THROW(LoadPhraseSource("/nonexistent/sovel/data.txt"), Exception);
+}
+
+TEST(CoverageLoader, ScoresLikeTheInputTurn) {
+    LoadPhraseSource(writeTemp("sovel-coverage-score.txt",
+                               "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
+                               "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
+    auto outcomes = ScoreInputs({"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
+    ASSERT_EQ(outcomes.size(), 4u); // the empty inputs are not counted
+    EXPECT_EQ(outcomes[0].group, 3);
+    EXPECT_DOUBLE_EQ(outcomes[0].score, 200);
+    EXPECT_FALSE(outcomes[1].reply); // "hello " has an empty second word: 150
+    EXPECT_DOUBLE_EQ(outcomes[1].score, 150);
+    EXPECT_EQ(outcomes[2].group, 4);
+    EXPECT_TRUE(outcomes[2].reply);
+    EXPECT_FALSE(outcomes[3].reply);
+}
