@@ -161,8 +161,7 @@ std::string pass(const Options& o) {
     return o.passphrase.value_or("");
 }
 
-// One entry per command; a further command (such as a coverage report over the phrase file)
-// is one more entry and, when it is large, a source file of its own beside this one.
+// One entry per command; a large command keeps its work in a source file of its own.
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"encipher-phrases", 2,
