@@ -72,7 +72,8 @@ TEST(CipherBase, KeySizeTest) {
         {448, true}, {4, true},  {12, true}, {160, true},  {8, true},           {452, false},
         {0, false},  {6, false}, {1, false}, {456, false}, {0xFFFFFFFC, false},
     };
-    for (const auto& [bits, ok] : cases) {
+    for (const auto& [size, ok] : cases) {
+        const uint32_t bits = size; // clang 14 cannot capture a structured binding
         TCL_blowfish c;
         c.SetupKey(key.data(), 64, nullptr); // keyed before: a failed keying leaves it unkeyed
         const std::string msg =
