@@ -170,12 +170,17 @@ void TCL_blockcipher64::EncipherCFB8bit(const void* in, void* out, uint32_t coun
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
+    // The register shifts as two 32-bit halves written whole, so the cipher's next loads are
+    // served straight from these stores (a byte-wise shift would stall every byte).
+    uint32_t hi = load32be(m_chainVector), lo = load32be(m_chainVector + 4);
     uint8_t k[8];
     for (uint32_t i = 0; i < count; ++i) {
         encipherBlocks(m_chainVector, k, 1);
         const uint8_t c = src[i] ^ k[0];
-        std::memmove(m_chainVector, m_chainVector + 1, 7);
-        m_chainVector[7] = c;
+        hi = (hi << 8) | (lo >> 24);
+        lo = (lo << 8) | c;
+        store32be(m_chainVector, hi);
+        store32be(m_chainVector + 4, lo);
         dst[i] = c;
     }
 }

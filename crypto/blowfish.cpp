@@ -45,42 +45,36 @@ using Boxes = const uint32_t (*)[256];
     std::swap(l, r);
 }
 
-// Four independent blocks at once: the rounds of one block wait on table loads, so
-// interleaving keeps the load units busy.
+// Four independent blocks at once (measured best of 2 to 8): the rounds of one block wait on table
+// loads, so interleaving keeps the load units busy.
+constexpr std::size_t ways = 4;
 template <bool Encipher>
-[[gnu::always_inline]] inline void cipher4(const uint32_t* p, Boxes s, const uint8_t* in,
+[[gnu::always_inline]] inline void cipherN(const uint32_t* p, Boxes s, const uint8_t* in,
                                            uint8_t* out) {
-    uint32_t l0 = load32be(in), r0 = load32be(in + 4);
-    uint32_t l1 = load32be(in + 8), r1 = load32be(in + 12);
-    uint32_t l2 = load32be(in + 16), r2 = load32be(in + 20);
-    uint32_t l3 = load32be(in + 24), r3 = load32be(in + 28);
-    const int first = Encipher ? 0 : 17;
-    l0 ^= p[first];
-    l1 ^= p[first];
-    l2 ^= p[first];
-    l3 ^= p[first];
+    uint32_t l[ways], r[ways];
+    const uint32_t first = Encipher ? p[0] : p[17];
+#pragma GCC unroll 16
+    for (std::size_t b = 0; b < ways; ++b) {
+        l[b] = load32be(in + 8 * b) ^ first;
+        r[b] = load32be(in + 8 * b + 4);
+    }
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         const uint32_t pa = Encipher ? p[2 * k + 1] : p[16 - 2 * k];
         const uint32_t pb = Encipher ? p[2 * k + 2] : p[15 - 2 * k];
-        r0 ^= f(s, l0) ^ pa;
-        r1 ^= f(s, l1) ^ pa;
-        r2 ^= f(s, l2) ^ pa;
-        r3 ^= f(s, l3) ^ pa;
-        l0 ^= f(s, r0) ^ pb;
-        l1 ^= f(s, r1) ^ pb;
-        l2 ^= f(s, r2) ^ pb;
-        l3 ^= f(s, r3) ^ pb;
+#pragma GCC unroll 16
+        for (std::size_t b = 0; b < ways; ++b)
+            r[b] ^= pa ^ f(s, l[b]);
+#pragma GCC unroll 16
+        for (std::size_t b = 0; b < ways; ++b)
+            l[b] ^= pb ^ f(s, r[b]);
     }
     const uint32_t last = Encipher ? p[17] : p[0];
-    store32be(out, r0 ^ last);
-    store32be(out + 4, l0);
-    store32be(out + 8, r1 ^ last);
-    store32be(out + 12, l1);
-    store32be(out + 16, r2 ^ last);
-    store32be(out + 20, l2);
-    store32be(out + 24, r3 ^ last);
-    store32be(out + 28, l3);
+#pragma GCC unroll 16
+    for (std::size_t b = 0; b < ways; ++b) {
+        store32be(out + 8 * b, r[b] ^ last);
+        store32be(out + 8 * b + 4, l[b]);
+    }
 }
 
 } // namespace
@@ -149,8 +143,8 @@ void TCL_blowfish::DecipherBlock(const void* in, void* out) {
 
 void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
-    for (; n >= 4; n -= 4, in += 32, out += 32)
-        cipher4<true>(m_pArray, s, in, out);
+    for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
+        cipherN<true>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
         uint32_t l = load32be(in), r = load32be(in + 4);
         encipher1(m_pArray, s, l, r);
@@ -176,8 +170,8 @@ void TCL_blowfish::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* 
 
 void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
-    for (; n >= 4; n -= 4, in += 32, out += 32)
-        cipher4<false>(m_pArray, s, in, out);
+    for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
+        cipherN<false>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
         uint32_t l = load32be(in), r = load32be(in + 4);
         decipher1(m_pArray, s, l, r);
