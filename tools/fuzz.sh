@@ -15,10 +15,12 @@ fi
 for t in "${targets[@]}"; do
     name=$(basename "$t")
     corpus=build-fuzz/corpus/$name
-    mkdir -p "$corpus"
+    mkdir -p "$corpus" build-fuzz/artifacts
     echo "== $name for ${seconds}s"
-    "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
-        2>&1 | tail -n 12
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "$name failed" >&2; exit 1; }
+    if ! "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus" 2>&1 | tail -n 12; then
+        echo "$name failed (artifacts in build-fuzz/artifacts)" >&2
+        exit 1
+    fi
 done
 echo "fuzz targets passed: ${#targets[@]}"
