@@ -133,22 +133,37 @@ TEST(DictionaryText, ParseEntriesNeedsClosedEntries) {
     EXPECT_THROW(parseEntries({"a", "~~~"}), Exception);
 }
 
+// Our entry files merge case-folded: the earlier file's spelling and lines come first.
+TEST(DictionaryText, MergeEntriesJoinsFilesAndRefusesRepeatsWithinOne) {
+    std::vector<Entry> functionWords{{"will", {"Modal verb: x"}}, {"the", {"Article: y"}}};
+    std::vector<Entry> names{{"Bob", {"Name: b"}}, {"Will", {"Name: w"}}};
+    auto merged = mergeEntries({functionWords, names});
+    ASSERT_EQ(merged.size(), 3u);
+    EXPECT_EQ(merged[0].headword, "will");
+    EXPECT_EQ(merged[0].lines, (std::vector<std::string>{"Modal verb: x", "Name: w"}));
+    EXPECT_EQ(merged[2].headword, "Bob");
+    EXPECT_THROW(mergeEntries({names, {{"bob", {"x"}}, {"BOB", {"y"}}}}), Exception);
+}
+
 // The whole build from Debian's WordNet: slow-ish (seconds), so one test covers the lot.
 TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
     const std::string wordnet = "/usr/share/wordnet";
     const std::string copyright = "/usr/share/doc/wordnet-base/copyright";
     if (!std::filesystem::exists(wordnet + "/data.noun") || !std::filesystem::exists(copyright))
         GTEST_SKIP() << "wordnet-base is not installed";
-    std::ifstream fwFile(std::string(SOVEL_CONTENT_DIR) + "/dictionary/function-words.txt",
-                         std::ios::binary);
-    ASSERT_TRUE(fwFile);
-    std::vector<std::string> fwLines;
-    for (std::string l; std::getline(fwFile, l);) {
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        fwLines.push_back(l);
+    std::vector<std::vector<Entry>> handWritten;
+    for (const char* file : {"function-words.txt", "given-names.txt"}) {
+        std::ifstream in(std::string(SOVEL_CONTENT_DIR) + "/dictionary/" + file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        std::vector<std::string> fileLines;
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r')
+                l.pop_back();
+            fileLines.push_back(l);
+        }
+        handWritten.push_back(parseEntries(fileLines));
     }
-    auto lines = buildDictionary(wordnet, parseEntries(fwLines), readLicence(copyright));
+    auto lines = buildDictionary(wordnet, mergeEntries(handWritten), readLicence(copyright));
     ASSERT_TRUE(checkDictionary(lines, {kAboutHeadword, kLicenceNotice}).empty());
 
     std::string text;
@@ -168,6 +183,8 @@ TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
         {"watches", "\"watch\""},    {"movies", "\"movie\""},    {"bigger", "\"big\""},
         {"dogs", "Canis"},           {"it", "Pronoun"},          {"who", "Pronoun"},
         {"gonna", "going to"},       {"ice cream", "Noun"},      {"dont", "do not"},
+        {"joe", "Joseph"},           {"james", "man's given"},   {"bill", "money owed"},
+        {"bill", "William"},
     };
     for (auto c : cases) {
         TextMemo pane;
@@ -179,6 +196,11 @@ TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
     TextMemo it;
     LookupDefinition("it", it, dict);
     EXPECT_LT(it.Text().find("Pronoun"), it.Text().find("information technology"));
+    // "will": the modal verb first, then the name, then WordNet's senses.
+    TextMemo will;
+    LookupDefinition("will", will, dict);
+    EXPECT_LT(will.Text().find("Modal verb"), will.Text().find("short form of William"));
+    EXPECT_LT(will.Text().find("short form of William"), will.Text().find("volition"));
     // No empty line anywhere: a request that the rules strip to nothing must find nothing.
     EXPECT_EQ(dict.FindLine(""), -1);
 }

@@ -413,6 +413,26 @@ std::vector<Entry> parseEntries(const std::vector<std::string>& lines) {
     return entries;
 }
 
+std::vector<Entry> mergeEntries(const std::vector<std::vector<Entry>>& files) {
+    std::vector<Entry> merged;
+    std::map<std::string, size_t> index; // folded headword -> place in merged
+    for (const std::vector<Entry>& file : files) {
+        std::set<std::string> inThisFile;
+        for (const Entry& entry : file) {
+            std::string key = foldCase(entry.headword);
+            if (!inThisFile.insert(key).second)
+                throw Exception("Hand-written entry \"" + entry.headword + "\" is written twice");
+            auto [it, added] = index.emplace(key, merged.size());
+            if (added)
+                merged.push_back(entry);
+            else
+                merged[it->second].lines.insert(merged[it->second].lines.end(), entry.lines.begin(),
+                                                entry.lines.end());
+        }
+    }
+    return merged;
+}
+
 std::vector<std::string> readLicence(const std::string& copyrightPath) {
     std::vector<std::string> paragraphs;
     bool inLicence = false;
@@ -447,7 +467,7 @@ std::vector<std::string> readLicence(const std::string& copyrightPath) {
 }
 
 std::vector<std::string> buildDictionary(const std::string& wordnetDir,
-                                         const std::vector<Entry>& functionWords,
+                                         const std::vector<Entry>& handWritten,
                                          const std::vector<std::string>& licence,
                                          BuildStats* stats) {
     WordNet wordnet(wordnetDir);
@@ -527,11 +547,11 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
     // The entries, keyed by their folded headword.
     std::map<std::string, Entry> entries;
     std::map<std::string, size_t> formNotes;
-    for (const Entry& fw : functionWords) {
+    for (const Entry& fw : handWritten) {
         std::string key = foldCase(fw.headword);
         Entry& entry = entries[key];
         if (!entry.headword.empty())
-            throw Exception("Function word \"" + fw.headword + "\" is written twice");
+            throw Exception("Hand-written entry \"" + fw.headword + "\" is written twice");
         entry.headword = fw.headword;
         // Hand-written lines may be long: wrap them, continuing with an indent.
         for (const std::string& line : fw.lines) {
@@ -598,7 +618,8 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
     out.push_back(kAboutHeadword);
     out.push_back("This dictionary is made from WordNet 3.0, the lexical database of English");
     out.push_back(
-        "    of Princeton University, with our own entries for the small words of English.");
+        "    of Princeton University, with our own entries for the small words of English");
+    out.push_back("    and for common given names.");
     out.push_back(
         "To look a word up, type \"define\" and the word, for example \"define curious\".");
     out.push_back("WordNet's licence asks that its notice go with every copy. Here it is:");
@@ -616,7 +637,7 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
     }
     if (stats) {
         stats->lemmas = wordnetEntries;
-        stats->functionWords = functionWords.size();
+        stats->handWritten = handWritten.size();
         stats->formEntries = formEntries;
         stats->formLines = formLines;
     }

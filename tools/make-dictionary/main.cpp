@@ -1,6 +1,9 @@
 // make-dictionary: writes the program's dictionary text (Windows-1252, CR LF) from WordNet, our
-// function-word entries and WordNet's licence, and refuses to write one that breaks the layout.
-//   make-dictionary WORDNET_DIR COPYRIGHT_FILE FUNCTION_WORDS OUTPUT
+// hand-written entries (function words, given names) and WordNet's licence, and refuses to write
+// one that breaks the layout.
+//   make-dictionary WORDNET_DIR COPYRIGHT_FILE ENTRIES... OUTPUT
+// The entry files are merged in the order given: a headword in several of them keeps the first
+// file's lines first.
 #include "platform/exception.h"
 #include "tools/make-dictionary/builder.h"
 #include "tools/make-dictionary/dictformat.h"
@@ -27,17 +30,26 @@ std::vector<std::string> readLines(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s WORDNET_DIR COPYRIGHT_FILE FUNCTION_WORDS OUTPUT\n",
-                     argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s WORDNET_DIR COPYRIGHT_FILE ENTRIES... OUTPUT\n", argv[0]);
         return 2;
     }
+    const char* output = argv[argc - 1];
     try {
         using namespace makedict;
-        std::vector<Entry> functionWords = parseEntries(readLines(argv[3]));
+        std::vector<std::vector<Entry>> files;
+        for (int i = 3; i < argc - 1; ++i) {
+            std::vector<std::string> text = readLines(argv[i]);
+            try {
+                files.push_back(parseEntries(text));
+            } catch (const Exception& e) {
+                throw Exception(std::string(argv[i]) + ": " + e.what());
+            }
+        }
+        std::vector<Entry> handWritten = mergeEntries(files);
         std::vector<std::string> licence = readLicence(argv[2]);
         BuildStats stats;
-        std::vector<std::string> lines = buildDictionary(argv[1], functionWords, licence, &stats);
+        std::vector<std::string> lines = buildDictionary(argv[1], handWritten, licence, &stats);
 
         CheckRules rules{kAboutHeadword, kLicenceNotice};
         std::vector<std::string> problems = checkDictionary(lines, rules);
@@ -48,7 +60,7 @@ int main(int argc, char** argv) {
             return 1;
         }
 
-        std::string tmp = std::string(argv[4]) + ".tmp";
+        std::string tmp = std::string(output) + ".tmp";
         size_t bytes = 0;
         {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -61,14 +73,14 @@ int main(int argc, char** argv) {
             if (!out.flush())
                 throw Exception(std::string("Cannot write file ") + tmp);
         }
-        if (std::rename(tmp.c_str(), argv[4]) != 0)
-            throw Exception(std::string("Cannot create file ") + argv[4]);
+        if (std::rename(tmp.c_str(), output) != 0)
+            throw Exception(std::string("Cannot create file ") + output);
         size_t entries = 0;
         for (const std::string& line : lines)
             entries += line == kSeparator;
-        std::printf("make-dictionary: %zu entries (%zu WordNet lemmas, %zu function words, %zu "
+        std::printf("make-dictionary: %zu entries (%zu WordNet lemmas, %zu hand-written, %zu "
                     "inflected forms, %zu form notes), %zu lines, %.1f MB\n",
-                    entries - 1, stats.lemmas, stats.functionWords, stats.formEntries,
+                    entries - 1, stats.lemmas, stats.handWritten, stats.formEntries,
                     stats.formLines, lines.size(), bytes / 1e6);
         return 0;
     } catch (const std::exception& e) {
