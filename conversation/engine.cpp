@@ -8,23 +8,13 @@
 #include "platform/idletimer.h"
 #include "platform/memo.h"
 #include "platform/runtime.h"
+#include "platform/trim.h"
 
 #include <stdexcept>
 
 namespace {
 constexpr char kEnter = 13;
 
-// Removes every leading and trailing character with a code of 32 or less.
-std::string trim(const std::string& text) {
-    auto low = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && low(text[begin]))
-        ++begin;
-    while (end > begin && low(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 } // namespace
 
 ConversationEngine::ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
@@ -43,7 +33,7 @@ void ConversationEngine::Memo2KeyPress(char key) {
         return;
     }
     // 3-4: the trimmed input goes back into the line and into the log as typed.
-    const std::string input = trim(m_memo2.Text());
+    const std::string input(TrimText(m_memo2.Text()));
     m_memo2.SetText(input);
     m_log.AppendLogLine("U: " + input);
     // 5-8

@@ -5,6 +5,7 @@
 #include "datafiles/datacipher.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
+#include "platform/trim.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ PhraseLoadStats fillPhraseTable(NextLine nextLine, AtEnd atEnd, TCL_blockcipher&
 
 } // namespace
 
-std::string TrimControl(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
                         const std::string& passphrase, TComponent* owner) {
     TextFile source;
@@ -59,7 +51,7 @@ void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
     target.Create(dstPath);
     target.SetFlushEachLine(false); // one write per buffer; Close() reports a failure
     do {
-        target.WriteLine(cipher->EncipherText(TrimControl(source.ReadLine())));
+        target.WriteLine(cipher->EncipherText(std::string(TrimText(source.ReadLine()))));
     } while (!source.Eof());
     target.Close();
     source.Close();
@@ -104,7 +96,7 @@ PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& 
         if (!first && source.Eof())
             return {};
         first = false;
-        return writer->EncipherText(TrimControl(source.ReadLine()));
+        return writer->EncipherText(std::string(TrimText(source.ReadLine())));
     };
     return fillPhraseTable(
         nextLine, [&] { return !first && source.Eof(); }, *reader);

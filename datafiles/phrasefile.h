@@ -48,6 +48,3 @@ PhraseLoadStats LoadPhraseFile(TextFile& dataFile, const std::string& passphrase
 // to check a data folder without touching it.
 PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& passphrase,
                                  TComponent* owner);
-
-// The text without every leading and trailing character of code 32 or less.
-std::string TrimControl(std::string_view text);

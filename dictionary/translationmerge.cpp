@@ -6,6 +6,7 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/charcase.h"
 #include "platform/textfile.h"
+#include "platform/trim.h"
 
 #include <optional>
 #include <string_view>
@@ -17,16 +18,6 @@ const std::string kSourceName = "data2.txt";
 const std::string kListName = "soveldata/english-spanish.txt";
 const std::string kTargetName = "data4.txt";
 constexpr int kLinesPerMessageStep = 1000;
-
-// Removes every leading and trailing character of code 32 or less.
-std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
 
 // The word list as the search sees it: for each English word, lowered for A to Z, the
 // translation of the first line that holds it. A line without a tab has the empty English word
@@ -47,7 +38,7 @@ public:
             const std::string_view translation = tab == std::string::npos
                                                      ? std::string_view(line)
                                                      : std::string_view(line).substr(tab + 1);
-            m_first.try_emplace(LowerAZ(std::string(trim(english))), trim(translation));
+            m_first.try_emplace(LowerAZ(std::string(TrimText(english))), TrimText(translation));
         } while (!list.Eof());
     }
 
@@ -94,7 +85,7 @@ void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)
             linesSinceMessages = 0;
             rt.ProcessMessages();
         }
-        if (trim(line) == EntrySeparator) {
+        if (TrimText(line) == EntrySeparator) {
             const std::string headword = source.ReadLine(); // "" when the text ends here
             target.WriteLine(headword);
             pending = false;

@@ -39,6 +39,11 @@ struct ScoreCase {
     bool reply;
 };
 
+// Names the case in test listings instead of dumping the structure's bytes.
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.name << ": \"" << c.input << '"';
+}
+
 class ScoreTable : public ScoringTest, public ::testing::WithParamInterface<ScoreCase> {};
 
 TEST_P(ScoreTable, ChoosesGroupAndScore) {

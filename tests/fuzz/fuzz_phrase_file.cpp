@@ -7,6 +7,7 @@
 #include "fuzzfolder.h"
 #include "platform/component.h"
 #include "platform/textfile.h"
+#include "platform/trim.h"
 
 #include <vector>
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextFile source;
     source.OpenRead("data.txt");
     do
-        expected.push_back(TrimControl(source.ReadLine()));
+        expected.emplace_back(TrimText(source.ReadLine()));
     while (!source.Eof());
 
     TextFile converted;

@@ -28,6 +28,11 @@ struct ReadCase {
     std::vector<std::string> lines;
 };
 
+// Names the case in test listings instead of dumping the structure's bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextFileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextFileRead, SplitsLinesByTheRuntimeRules) {
