@@ -31,7 +31,7 @@ protected:
                               full("out.txt") + "' 2>'" + full("err.txt") + "'";
         int raw = std::system(command.c_str());
         ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(full("out.txt")),
-              readBytes(full("err.txt"))};
+                  readBytes(full("err.txt"))};
         fs::remove(full("out.txt"));
         fs::remove(full("err.txt"));
         return r;
