@@ -187,27 +187,31 @@ void TCL_blockcipher64::EncipherCFB8bit(const void* in, void* out, uint32_t coun
 
 void TCL_blockcipher64::DecipherCFB8bit(const void* in, void* out, uint32_t count) {
     checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    // Every feedback register is known from the ciphertext alone: for the batch's byte k it is
-    // window[k..k+7], window being CV followed by the batch's ciphertext bytes.
-    constexpr uint32_t batch = batchBlocks;
+    decipherCFB8bitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
+                         count);
+}
+
+void TCL_blockcipher64::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                             std::size_t n) {
+    // For the batch's byte k the register is window[k..k+7], window being CV followed by the
+    // batch's ciphertext bytes. Copying the ciphertext first is what makes in == out safe.
+    constexpr std::size_t batch = batchBlocks;
     uint8_t window[8 + batch];
     uint8_t regs[8 * batch];
     uint8_t keys[8 * batch];
-    while (count > 0) {
-        const uint32_t m = std::min(count, batch);
-        std::memcpy(window, m_chainVector, 8);
-        std::memcpy(window + 8, src, m);
-        for (uint32_t k = 0; k < m; ++k)
+    while (n > 0) {
+        const std::size_t m = std::min(n, batch);
+        std::memcpy(window, cv, 8);
+        std::memcpy(window + 8, in, m);
+        for (std::size_t k = 0; k < m; ++k)
             std::memcpy(regs + 8 * k, window + k, 8);
         encipherBlocks(regs, keys, m);
-        for (uint32_t k = 0; k < m; ++k)
-            dst[k] = window[8 + k] ^ keys[8 * k];
-        std::memcpy(m_chainVector, window + m, 8);
-        count -= m;
-        src += m;
-        dst += m;
+        for (std::size_t k = 0; k < m; ++k)
+            out[k] = window[8 + k] ^ keys[8 * k];
+        std::memcpy(cv, window + m, 8);
+        n -= m;
+        in += m;
+        out += m;
     }
 }
 

@@ -60,6 +60,12 @@ protected:
     // CBC-enciphers n whole blocks chaining from cv, which is left on the last output block.
     // The default goes through encipherBlocks; a cipher may keep the chain in registers.
     virtual void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n);
+    // CFB 8-bit deciphering of n bytes, the key already checked: cv is the feedback register
+    // (the 8 ciphertext bytes before in[0]) and is left on the last 8 ciphertext bytes; in may
+    // equal out. Every byte's register is known from the ciphertext alone, so the default feeds
+    // batches of registers to encipherBlocks; a cipher may read them straight from the input.
+    virtual void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                      std::size_t n);
 
 private:
     void checkKey() const;

@@ -1,6 +1,7 @@
 // Blowfish: the key schedule, the block function and its four-way interleaved form. The rounds
 // are fully unrolled with the half exchange folded away; the interleaved form keeps four
-// independent blocks in flight, which the parallel chaining directions feed it.
+// independent blocks in flight, which the parallel chaining directions feed it. CFB 8-bit
+// deciphering has its own eight-lane form that builds each block straight from the ciphertext.
 #include "crypto/blowfish.h"
 
 #include "crypto/bytes.h"
@@ -75,6 +76,42 @@ template <bool Encipher>
         store32be(out + 8 * b, r[b] ^ last);
         store32be(out + 8 * b + 4, l[b]);
     }
+}
+
+// CFB 8-bit deciphering, W bytes at once. win holds the 8 ciphertext bytes before the group and
+// cur the group's ciphertext, both big-endian with the earliest byte on top. Byte j's feedback
+// register is the 8 bytes before it: win shifted up by j bytes with cur's first j bytes moved in,
+// so the registers come from two words already in hand, with no copy through memory. Only the
+// first key byte of each block is used, so the last half-round is left for the compiler to drop.
+// Returns the W key bytes, earliest on top. Eight lanes measured best of 4 to 8 here, though
+// some lane halves spill: unlike cipherN there are no block loads and stores to compete with.
+template <int W>
+[[gnu::always_inline]] inline uint64_t cfb8Keys(const uint32_t* p, Boxes s, uint64_t win,
+                                                uint64_t cur) {
+    uint32_t l[W], r[W];
+#pragma GCC unroll 16
+    for (int j = 0; j < W; ++j) {
+        const uint64_t reg = j == 0 ? win : (win << (8 * j)) | (cur >> (64 - 8 * j));
+        l[j] = static_cast<uint32_t>(reg >> 32) ^ p[0];
+        r[j] = static_cast<uint32_t>(reg);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        // One load of each subkey for all lanes.
+        const uint32_t pa = p[2 * k + 1];
+        const uint32_t pb = p[2 * k + 2];
+#pragma GCC unroll 16
+        for (int j = 0; j < W; ++j)
+            r[j] ^= pa ^ f(s, l[j]);
+#pragma GCC unroll 16
+        for (int j = 0; j < W; ++j)
+            l[j] ^= pb ^ f(s, r[j]);
+    }
+    uint64_t keys = 0;
+#pragma GCC unroll 16
+    for (int j = 0; j < W; ++j)
+        keys |= static_cast<uint64_t>((r[j] ^ p[17]) >> 24) << (56 - 8 * j);
+    return keys;
 }
 
 } // namespace
@@ -166,6 +203,31 @@ void TCL_blowfish::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* 
     }
     store32be(cv, l);
     store32be(cv + 4, r);
+}
+
+void TCL_blowfish::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                        std::size_t n) {
+    const uint32_t* p = m_pArray;
+    Boxes s = m_sBoxes;
+    uint64_t win = load64be(cv);
+    for (; n >= 8; n -= 8, in += 8, out += 8) {
+        // The group's ciphertext is read whole before its output is written, and the next group
+        // takes it from win, so in may equal out.
+        const uint64_t cur = load64be(in);
+        store64be(out, cur ^ cfb8Keys<8>(p, s, win, cur));
+        win = cur;
+    }
+    if (n > 0) {
+        // The last 1 to 7 bytes go through a zero-padded group; the padding's lanes are unused.
+        uint8_t tail[8] = {};
+        std::memcpy(tail, in, n);
+        const uint64_t cur = load64be(tail);
+        const uint64_t keys = n > 4 ? cfb8Keys<8>(p, s, win, cur) : cfb8Keys<4>(p, s, win, cur);
+        store64be(tail, cur ^ keys);
+        std::memcpy(out, tail, n);
+        win = (win << (8 * n)) | (cur >> (64 - 8 * n));
+    }
+    store64be(cv, win);
 }
 
 void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {

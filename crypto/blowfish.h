@@ -47,6 +47,8 @@ protected:
     void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override;
+    void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                              std::size_t n) override;
 
 private:
     uint32_t m_sBoxes[4][256];

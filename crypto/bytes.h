@@ -22,6 +22,20 @@ inline void store32be(void* p, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
+inline uint64_t load64be(const void* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+inline void store64be(void* p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
 // Fills count bytes at p with value. The empty asm tells the compiler the memory is still looked
 // at, so the stores survive even when the buffer dies right afterwards.
 // An empty range may come with a null pointer, which memset must not see.
