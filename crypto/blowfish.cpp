@@ -169,13 +169,15 @@ void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
 void TCL_blowfish::EncipherBlock(const void* in, void* out) {
     if (!m_keyReady)
         throw ECL_blockcipher("Cipher not initialized");
-    encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+    // Called by name: the single-block primitive never goes back through the (overridable)
+    // batch hook, whose fallback is built on this very function.
+    TCL_blowfish::encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
 }
 
 void TCL_blowfish::DecipherBlock(const void* in, void* out) {
     if (!m_keyReady)
         throw ECL_blockcipher("Cipher not initialized");
-    decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+    TCL_blowfish::decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
 }
 
 void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {

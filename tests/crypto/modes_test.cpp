@@ -131,9 +131,28 @@ ModeCall modeCall(TCL_ciphermode m, bool encipher) {
     return encipher ? enc[m] : dec[m];
 }
 
-struct Keyed {
-    TCL_blowfish c;
-    explicit Keyed(const uint8_t* iv = nullptr) {
+// Blowfish with its batched block paths switched off: every mode then runs through the base
+// class's one-block-at-a-time defaults, which Blowfish never uses but any other cipher would.
+class UnbatchedBlowfish : public TCL_blowfish {
+protected:
+    void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
+        TCL_blockcipher64::encipherBlocks(in, out, n);
+    }
+    void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
+        TCL_blockcipher64::decipherBlocks(in, out, n);
+    }
+    void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override {
+        TCL_blockcipher64::encipherCBCBlocks(cv, in, out, n);
+    }
+    void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                              std::size_t n) override {
+        TCL_blockcipher64::decipherCFB8bitBytes(cv, in, out, n);
+    }
+};
+
+template <class Cipher> struct KeyedAs {
+    Cipher c;
+    explicit KeyedAs(const uint8_t* iv = nullptr) {
         c.SetupKey(testKey.data(), static_cast<uint32_t>(8 * testKey.size()), iv);
     }
     Bytes run(TCL_ciphermode m, bool encipher, const Bytes& in) {
@@ -152,6 +171,8 @@ struct Keyed {
     }
 };
 
+using Keyed = KeyedAs<TCL_blowfish>;
+
 std::vector<std::size_t> testLengths() {
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 40; ++n)
@@ -165,15 +186,14 @@ std::vector<std::size_t> testLengths() {
 
 // Every mode and length: the same output as the model, in place or not, the same chain vector
 // afterwards, and a fresh object keyed alike deciphers it back, again in place or not.
-TEST(Modes, EveryModeAndLengthAgreesWithTheModelAndRoundTrips) {
-    auto rng = seededRandom("Modes.EveryModeAndLengthAgreesWithTheModelAndRoundTrips");
+template <class Cipher> void checkEveryModeAndLength(std::mt19937_64& rng) {
     for (TCL_ciphermode m : allModes) {
         for (std::size_t n : testLengths()) {
             SCOPED_TRACE(std::string(modeName(m)) + " length " + std::to_string(n));
             const Bytes plain = randomBytes(rng, n);
             ReferenceModes ref(testKey, nullptr);
             const Bytes expected = ref.run(m, true, plain);
-            Keyed a, b, c, d;
+            KeyedAs<Cipher> a, b, c, d;
             const Bytes got = a.run(m, true, plain);
             ASSERT_EQ(toHex(got), toHex(expected));
             ASSERT_EQ(toHex(b.runInPlace(m, true, plain)), toHex(expected));
@@ -183,6 +203,16 @@ TEST(Modes, EveryModeAndLengthAgreesWithTheModelAndRoundTrips) {
             ASSERT_EQ(toHex(c.cv()), toHex(ref.cv, 8)) << "both sides end on the same CV";
         }
     }
+}
+
+TEST(Modes, EveryModeAndLengthAgreesWithTheModelAndRoundTrips) {
+    auto rng = seededRandom("Modes.EveryModeAndLengthAgreesWithTheModelAndRoundTrips");
+    checkEveryModeAndLength<TCL_blowfish>(rng);
+}
+
+TEST(Modes, TheUnbatchedBlockPathsAgreeToo) {
+    auto rng = seededRandom("Modes.TheUnbatchedBlockPathsAgreeToo");
+    checkEveryModeAndLength<UnbatchedBlowfish>(rng);
 }
 
 // OpenSSL's own chaining routines, started from our IV, where their semantics are ours: CBC for
