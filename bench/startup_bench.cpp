@@ -4,6 +4,8 @@
 //
 //   sovel_bench_startup --make-folder DIR [MB]   writes the plain data.txt and data2.txt only
 //   sovel_bench_startup [benchmark options]      makes its own folder in /tmp and measures
+//   sovel_bench_startup --folder DIR [options]   measures a copy of the data folder DIR (its
+//                                                data files and settings; the log is left out)
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
@@ -83,13 +85,23 @@ void makeSources(const fs::path& dir, size_t megabytes) {
     writeFile(dir / "data2.txt", makeDictionary(megabytes << 20));
 }
 
-fs::path madeFolder; // removed at the end of the run
+fs::path madeFolder;   // removed at the end of the run
+fs::path sourceFolder; // --folder: the data folder to copy instead of a generated one
 
-// A shipped folder: data.dat and data2.dat only, made once per run.
+// A shipped folder: data.dat and data2.dat only, made once per run; or a copy of the given one.
 const fs::path& benchFolder() {
     static const fs::path dir = [] {
         fs::path d =
             fs::temp_directory_path() / ("sovel-bench-startup-" + std::to_string(getpid()));
+        madeFolder = d;
+        if (!sourceFolder.empty()) {
+            fs::create_directories(d);
+            for (const char* name :
+                 {"data.txt", "data.dat", "data2.txt", "data2.dat", "settings.ini"})
+                if (fs::is_regular_file(sourceFolder / name))
+                    fs::copy_file(sourceFolder / name, d / name);
+            return d;
+        }
         makeSources(d, 30);
         fs::path old = fs::current_path();
         fs::current_path(d);
@@ -99,7 +111,6 @@ const fs::path& benchFolder() {
         fs::remove("data.txt");
         fs::remove("data2.txt");
         fs::current_path(old);
-        madeFolder = d;
         return d;
     }();
     return dir;
@@ -163,6 +174,12 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--make-folder") == 0) {
         makeSources(argv[2], argc >= 4 ? std::stoul(argv[3]) : 30);
         return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--folder") == 0) {
+        sourceFolder = fs::absolute(argv[2]);
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
