@@ -3,6 +3,7 @@
 
 #include "platform/exception.h"
 #include "tools/make-dictionary/dictformat.h"
+#include "tools/sourcetext.h"
 
 #include <algorithm>
 #include <array>
@@ -18,15 +19,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Files
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception("Cannot open file " + path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -58,14 +50,6 @@ std::vector<std::string> splitWords(std::string_view text) {
         pos = end;
     }
     return words;
-}
-
-std::string trim(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::string underscoresToSpaces(std::string word) {
@@ -102,13 +86,13 @@ void splitGloss(std::string_view gloss, Synset& synset) {
         if (ch == '"')
             inQuote = !inQuote;
         if (ch == ';' && !inQuote) {
-            parts.push_back(trim(current));
+            parts.push_back(sourcetext::trimBlanks(current));
             current.clear();
         } else {
             current += ch;
         }
     }
-    parts.push_back(trim(current));
+    parts.push_back(sourcetext::trimBlanks(current));
     for (std::string& part : parts) {
         if (part.empty())
             continue;
@@ -126,7 +110,7 @@ class WordNet {
 public:
     explicit WordNet(const std::string& dir) {
         for (int pos = 0; pos < PosCount; ++pos) {
-            m_data[pos] = readFile(dir + "/data." + kPosFile[pos]);
+            m_data[pos] = sourcetext::readFile(dir + "/data." + kPosFile[pos]);
             readIndex(dir + "/index." + kPosFile[pos], Pos(pos));
             readExceptions(dir + "/" + kPosFile[pos] + ".exc", Pos(pos));
         }
@@ -157,7 +141,7 @@ public:
 
 private:
     void readIndex(const std::string& path, Pos pos) {
-        for (const std::string& line : splitLines(readFile(path))) {
+        for (const std::string& line : splitLines(sourcetext::readFile(path))) {
             if (line.empty() || line[0] == ' ')
                 continue; // the licence at the top of every file
             std::vector<std::string> f = splitWords(line);
@@ -175,7 +159,7 @@ private:
     }
 
     void readExceptions(const std::string& path, Pos pos) {
-        for (const std::string& line : splitLines(readFile(path))) {
+        for (const std::string& line : splitLines(sourcetext::readFile(path))) {
             std::vector<std::string> f = splitWords(line);
             if (f.size() < 2)
                 continue;
@@ -437,14 +421,14 @@ std::vector<std::string> readLicence(const std::string& copyrightPath) {
     std::vector<std::string> paragraphs;
     bool inLicence = false;
     std::string paragraph;
-    for (const std::string& line : splitLines(readFile(copyrightPath))) {
+    for (const std::string& line : splitLines(sourcetext::readFile(copyrightPath))) {
         if (!inLicence) {
             inLicence = line == "License: WordNet3.0";
             continue;
         }
         if (line.empty() || line[0] != ' ')
             break;
-        std::string text = trim(line);
+        std::string text = sourcetext::trimBlanks(line);
         if (text == ".") {
             paragraphs.push_back(paragraph);
             paragraph.clear();
@@ -558,7 +542,7 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
             std::string indent(
                 line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' '),
                 ' ');
-            for (std::string& l : wrapText(trim(line), indent, indent + "    "))
+            for (std::string& l : wrapText(sourcetext::trimBlanks(line), indent, indent + "    "))
                 entry.lines.push_back(std::move(l));
         }
     }

@@ -2,23 +2,11 @@
 //   make-wordlist INDEX_FILE DATA_FILE OUTPUT   (DATA_FILE uncompressed: gzip -dc of .dict.dz)
 #include "platform/exception.h"
 #include "tools/make-wordlist/wordlist.h"
+#include "tools/sourcetext.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-
-namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception("Cannot open file " + path);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -27,7 +15,8 @@ int main(int argc, char** argv) {
     }
     try {
         size_t skipped = 0;
-        auto pairs = makewordlist::readDatabase(readFile(argv[1]), readFile(argv[2]), &skipped);
+        auto pairs = makewordlist::readDatabase(sourcetext::readFile(argv[1]),
+                                                sourcetext::readFile(argv[2]), &skipped);
         std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
         if (!out)
             throw Exception(std::string("Cannot create file ") + argv[3]);

@@ -1,5 +1,6 @@
 // FreeDict English-Spanish to the program's word list (see wordlist.h).
 #include "tools/make-wordlist/wordlist.h"
+#include "tools/sourcetext.h"
 
 #include "platform/exception.h"
 
@@ -15,14 +16,6 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::string trim(std::string_view text) {
-    size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 } // namespace
 
@@ -94,14 +87,14 @@ std::optional<Pair> parseArticle(std::string_view article) {
     size_t eol = article.find('\n');
     std::string_view head = article.substr(0, eol);
     size_t pron = head.find(" /");
-    Pair pair{trim(head.substr(0, pron)), {}};
+    Pair pair{sourcetext::trimBlanks(head.substr(0, pron)), {}};
     if (eol == std::string_view::npos)
         return std::nullopt;
     std::string_view rest = article.substr(eol + 1);
-    std::string first = trim(rest.substr(0, rest.find('\n')));
+    std::string first = sourcetext::trimBlanks(rest.substr(0, rest.find('\n')));
     // A numbered article starts its first sense with "1. ".
     if (first.size() > 3 && first.starts_with("1. "))
-        first = trim(first.substr(3));
+        first = sourcetext::trimBlanks(first.substr(3));
     if (pair.english.empty() || first.empty())
         return std::nullopt;
     pair.translation = first;
