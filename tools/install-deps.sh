@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Sovel need.
 # Skips apt-get when everything is there already, so repeated runs stay fast.
+# With --list it only prints the package names, one a line.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
     xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
-    wordnet-base dict-freedict-eng-spa scowl dictzip
+    wordnet-base dict-freedict-eng-spa scowl dictzip time xxd
 )
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
