@@ -3,7 +3,6 @@
 
 #include "conversation/phrasetable.h"
 #include "conversation/scoring.h"
-#include "datafiles/conversationlog.h"
 #include "platform/charcase.h"
 #include "platform/idletimer.h"
 #include "platform/memo.h"
@@ -18,7 +17,7 @@ constexpr char kEnter = 13;
 } // namespace
 
 ConversationEngine::ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
-                                       Runtime& runtime, ConversationLog& log, Lookup lookup)
+                                       Runtime& runtime, TurnLog& log, Lookup lookup)
     : m_memo1(memo1), m_memo2(memo2), m_timer1(timer1), m_runtime(runtime), m_log(log),
       m_lookup(std::move(lookup)) {
     if (!m_lookup)

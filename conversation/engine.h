@@ -4,12 +4,13 @@
 // the same under the window and under the tests' fakes.
 #pragma once
 
+#include "conversation/turnlog.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-class ConversationLog;
 class IdleTimer;
 class Runtime;
 class TMemo;
@@ -21,7 +22,7 @@ public:
     using Lookup = std::function<std::optional<std::string>(const std::string& word)>;
 
     ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
-                       ConversationLog& log, Lookup lookup);
+                       TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
     // the log leave this function as exceptions; the turn stops where it failed.
@@ -38,6 +39,6 @@ private:
     TMemo& m_memo2;
     IdleTimer& m_timer1;
     Runtime& m_runtime;
-    ConversationLog& m_log;
+    TurnLog& m_log;
     Lookup m_lookup;
 };

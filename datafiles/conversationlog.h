@@ -4,6 +4,7 @@
 // written, so a run that ends any other way loses nothing and a full disk shows on its line.
 #pragma once
 
+#include "conversation/turnlog.h"
 #include "platform/textfile.h"
 
 #include <functional>
@@ -12,7 +13,7 @@
 
 class Runtime;
 
-class ConversationLog {
+class ConversationLog : public TurnLog {
 public:
     // The stamps come from runtime.DateTimeText(); exitProcess ends the process at the end of
     // CloseConversationLog (by default at once, with no further clean-up).
@@ -23,7 +24,7 @@ public:
     // not open.
     void OpenConversationLog();
     // The text and CR LF; a log that is not open fails with "I/O error 103".
-    void AppendLogLine(std::string_view text);
+    void AppendLogLine(std::string_view text) override;
     // The closing stamp, close, then the end of the process. If the stamp or the close fails,
     // the failure is thrown and the process goes on.
     void CloseConversationLog();
