@@ -26,6 +26,27 @@ inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
     }
 }
 
+// The decipher loop of the modes whose chaining value is the previous ciphertext block (CBC and
+// CFB block), for q whole blocks. Each batch is laid out as chain = CV followed by its ciphertext
+// blocks, so block k's chaining value is chain block k; copying the ciphertext first is what
+// makes in == out safe. step(chain, m, dst) writes the batch's m output blocks. CV ends on the
+// last ciphertext block; src and dst move past the blocks.
+template <class Step>
+void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, uint32_t q,
+                           Step step) {
+    uint8_t chain[8 * (batchBlocks + 1)];
+    while (q > 0) {
+        const uint32_t m = std::min(q, batchBlocks);
+        std::memcpy(chain, cv, 8);
+        std::memcpy(chain + 8, src, 8 * m);
+        step(chain, m, dst);
+        std::memcpy(cv, chain + 8 * m, 8);
+        q -= m;
+        src += 8 * m;
+        dst += 8 * m;
+    }
+}
+
 } // namespace
 
 // ============================================================================================
@@ -141,22 +162,13 @@ void TCL_blockcipher64::DecipherCBC(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    // chain = CV followed by the batch's ciphertext blocks: block k is xored with chain block k.
-    // Copying the ciphertext first is what makes in == out safe.
-    uint8_t chain[8 * (batchBlocks + 1)];
-    uint8_t plain[8 * batchBlocks];
-    for (uint32_t q = count / 8; q > 0;) {
-        const uint32_t m = std::min(q, batchBlocks);
-        std::memcpy(chain, m_chainVector, 8);
-        std::memcpy(chain + 8, src, 8 * m);
-        decipherBlocks(chain + 8, plain, m);
-        for (uint32_t j = 0; j < 8 * m; ++j)
-            dst[j] = plain[j] ^ chain[j];
-        std::memcpy(m_chainVector, chain + 8 * m, 8);
-        q -= m;
-        src += 8 * m;
-        dst += 8 * m;
-    }
+    decipherChainedBlocks(m_chainVector, src, dst, count / 8,
+                          [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
+                              uint8_t plain[8 * batchBlocks];
+                              decipherBlocks(chain + 8, plain, m);
+                              for (uint32_t j = 0; j < 8 * m; ++j)
+                                  batchOut[j] = plain[j] ^ chain[j];
+                          });
     // E, not D, for the tail: the same step as when enciphering.
     if (count % 8)
         cipherTail(src, dst, count % 8);
@@ -236,21 +248,14 @@ void TCL_blockcipher64::DecipherCFBblock(const void* in, void* out, uint32_t cou
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    // As in CBC: chain = CV followed by the ciphertext blocks; block k's register is chain k.
-    uint8_t chain[8 * (batchBlocks + 1)];
-    uint8_t keys[8 * batchBlocks];
-    for (uint32_t q = count / 8; q > 0;) {
-        const uint32_t m = std::min(q, batchBlocks);
-        std::memcpy(chain, m_chainVector, 8);
-        std::memcpy(chain + 8, src, 8 * m);
-        encipherBlocks(chain, keys, m);
-        for (uint32_t j = 0; j < 8 * m; ++j)
-            dst[j] = chain[8 + j] ^ keys[j];
-        std::memcpy(m_chainVector, chain + 8 * m, 8);
-        q -= m;
-        src += 8 * m;
-        dst += 8 * m;
-    }
+    // Block k's feedback register is chain block k.
+    decipherChainedBlocks(m_chainVector, src, dst, count / 8,
+                          [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
+                              uint8_t keys[8 * batchBlocks];
+                              encipherBlocks(chain, keys, m);
+                              for (uint32_t j = 0; j < 8 * m; ++j)
+                                  batchOut[j] = chain[8 + j] ^ keys[j];
+                          });
     if (count % 8)
         cipherTail(src, dst, count % 8);
 }
