@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -40,15 +41,25 @@ bool painted(Display* display, Window window, int width, int height) {
         return false; // not viewable (yet)
     unsigned long seen[3];
     int distinct = 0;
-    for (int y = 0; y < height && distinct < 3; ++y)
+    const bool direct = image->bits_per_pixel == 32; // read the words, not pixel by pixel
+    for (int y = 0; y < height && distinct < 3; ++y) {
+        const char* row = image->data + static_cast<long>(y) * image->bytes_per_line;
         for (int x = 0; x < width && distinct < 3; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
+            unsigned long p;
+            if (direct) {
+                uint32_t word;
+                std::memcpy(&word, row + 4 * x, 4);
+                p = word & 0xFFFFFF; // the padding byte is not part of the colour
+            } else {
+                p = XGetPixel(image, x, y);
+            }
             bool known = false;
             for (int i = 0; i < distinct; ++i)
                 known = known || seen[i] == p;
             if (!known)
                 seen[distinct++] = p;
         }
+    }
     XDestroyImage(image);
     return distinct >= 3;
 }

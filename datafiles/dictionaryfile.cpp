@@ -6,6 +6,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
+#include "platform/largebuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -232,6 +233,7 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     // never moves, since nothing goes past the room reserved.
     std::string text;
     text.reserve(size);
+    AdviseLargeBuffer(text.data(), size);
     DataCipherPass cipher(owner, passphrase);
     uint8_t iv[8];
     cipher->GetChainVector(iv); // the chain right after keying
@@ -250,5 +252,5 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
             break;
     }
     // Bound, not moved, until the load is done: a short text's bytes live inside the string.
-    lines.LoadText(std::move(text), decipher);
+    lines.LoadText(std::move(text), decipher, workers + 1);
 }

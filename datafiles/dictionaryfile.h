@@ -39,7 +39,8 @@ void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, T
 inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
 
 // The load of LoadDictionaryFile from srcPath, with the deciphering split into chunks of
-// chunkBytes (rounded down to whole blocks) shared by workers threads and the calling thread.
+// chunkBytes (rounded down to whole blocks) shared by workers threads and the calling thread,
+// and the search index built by as many threads plus the calling one.
 // Every split gives the same lines and the same failures at the same points.
 void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
                         const std::string& passphrase, TComponent* owner, unsigned workers,

@@ -9,6 +9,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,20 @@ void wrapLine(const char* s, size_t n, uint32_t base, std::vector<uint32_t>& sta
         starts.push_back(base);
         return;
     }
+    // Nor do most of the others: a line without tabs whose advances add up to no more than the
+    // width stays whole, and summing them is far cheaper than the walk below.
+    {
+        int x = 0;
+        bool tab = false;
+        for (size_t i = 0; i < n; ++i) {
+            x += kAdvance[static_cast<uint8_t>(s[i])];
+            tab |= s[i] == '\t';
+        }
+        if (!tab && x <= glyphwidths::kWrapWidth) {
+            starts.push_back(base);
+            return;
+        }
+    }
     size_t pos = 0;
     while (pos < n) {
         starts.push_back(base + static_cast<uint32_t>(pos));
@@ -158,7 +174,7 @@ void DictionaryLines::LoadText(std::string text) {
     LoadText(std::move(text), whole); // binds the parameter; it is moved from at the end
 }
 
-void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival) {
+void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads) {
     // Whatever way this ends, the text has arrived whole before its buffer can go.
     struct WholeBeforeLeaving {
         TextArrival& arrival;
@@ -211,14 +227,13 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival) {
     starts.push_back(static_cast<uint32_t>(write));
     starts.shrink_to_fit();
     fresh.m_text = std::move(text);
-    fresh.buildIndex();
+    fresh.buildIndex(indexThreads);
 
     fresh.m_capacity = m_capacity;
     *this = std::move(fresh);
 }
 
-void DictionaryLines::buildIndex() {
-    const auto& fold = foldTable();
+void DictionaryLines::buildIndex(unsigned threads) {
     const uint32_t count = static_cast<uint32_t>(LineCount());
     // 4/3 slots per line keeps linear probing short even when every line differs; the table's
     // size is not rounded to a power of two, so that it never takes more than that.
@@ -227,6 +242,77 @@ void DictionaryLines::buildIndex() {
     // An entry holds line + 1 in its low bits and bits of the line's hash above them, so a
     // probe passes over other lines without reading their text.
     m_lineMask = (uint32_t(2) << (std::bit_width(count) - (count != 0))) - 1;
+
+    // With several threads the table is cut into as many stretches of slots; each thread puts
+    // in the lines whose home slot lies in its stretch, in line order, and sets aside those
+    // whose probe would run past the stretch's end. Equal lines share their home slot, so the
+    // first of them is met first by the same thread, and if it is set aside every later one is
+    // too (a stretch only fills up). The lines set aside then go in, in line order, on the
+    // whole table. Every line ends up reachable from its home slot, and FindLine answers as
+    // with one thread; only the order of unequal lines inside a probe run may differ.
+    const unsigned parts = count < 65536 ? 1 : std::clamp(threads, 1u, 16u);
+    if (parts == 1) {
+        insertLines(0, size, nullptr);
+        return;
+    }
+    std::vector<std::vector<uint32_t>> setAside(parts);
+    auto bound = [&](unsigned p) { return static_cast<uint32_t>(uint64_t(size) * p / parts); };
+    std::vector<std::thread> helpers;
+    helpers.reserve(parts - 1);
+    unsigned started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back([this, &setAside, bound, p = started] {
+                insertLines(bound(p), bound(p + 1), &setAside[p]);
+            });
+    } catch (const std::system_error&) {
+        // No more threads to be had: this thread does the remaining stretches itself.
+    }
+    insertLines(bound(0), bound(1), &setAside[0]);
+    for (unsigned p = started; p < parts; ++p)
+        insertLines(bound(p), bound(p + 1), &setAside[p]);
+    for (std::thread& t : helpers)
+        t.join();
+    std::vector<uint32_t> rest;
+    for (const std::vector<uint32_t>& lines : setAside)
+        rest.insert(rest.end(), lines.begin(), lines.end());
+    std::sort(rest.begin(), rest.end());
+    const auto& fold = foldTable();
+    for (uint32_t line : rest) {
+        const uint64_t hash =
+            foldedHash(m_text.data() + m_start[line], m_start[line + 1] - m_start[line], fold);
+        insertLine(line, slotOf(hash), tagOf(hash), 0, size, nullptr);
+    }
+}
+
+// Puts line in, probing from home: into the first free slot, or nowhere when an equal line is
+// met. With setAside, a probe that reaches end stops there and the line goes to setAside;
+// without, the probe wraps around the whole table.
+void DictionaryLines::insertLine(uint32_t line, uint32_t home, uint32_t tag, uint32_t begin,
+                                 uint32_t end, std::vector<uint32_t>* setAside) {
+    const std::string_view text(m_text.data() + m_start[line], m_start[line + 1] - m_start[line]);
+    for (uint32_t slot = home;; ++slot) {
+        if (slot == end) {
+            if (setAside) {
+                setAside->push_back(line);
+                return;
+            }
+            slot = begin;
+        }
+        const uint32_t entry = m_slots[slot];
+        if (entry == 0) {
+            m_slots[slot] = tag | (line + 1);
+            return;
+        }
+        if ((entry & ~m_lineMask) == tag && foldedEqual((entry & m_lineMask) - 1, text))
+            return; // only the first of equal lines goes in, so a lookup finds the first one
+    }
+}
+
+// Every line whose home slot lies in [begin, end), in line order (see insertLine).
+void DictionaryLines::insertLines(uint32_t begin, uint32_t end, std::vector<uint32_t>* setAside) {
+    const auto& fold = foldTable();
+    const uint32_t count = static_cast<uint32_t>(LineCount());
     // Lines go in by batches: the home slots of a batch are computed and fetched into the cache
     // first, so the table's cache misses overlap instead of coming one after the other.
     constexpr uint32_t kBatch = 32;
@@ -241,21 +327,9 @@ void DictionaryLines::buildIndex() {
             tag[line - first] = tagOf(hash);
             __builtin_prefetch(&m_slots[home[line - first]], 1);
         }
-        for (uint32_t line = first; line < last; ++line) {
-            const std::string_view text(m_text.data() + m_start[line],
-                                        m_start[line + 1] - m_start[line]);
-            const uint32_t t = tag[line - first];
-            // Only the first of equal lines goes in, so a lookup finds the first one.
-            for (uint32_t slot = home[line - first];; slot = slot + 1 == size ? 0 : slot + 1) {
-                const uint32_t entry = m_slots[slot];
-                if (entry == 0) {
-                    m_slots[slot] = t | (line + 1);
-                    break;
-                }
-                if ((entry & ~m_lineMask) == t && foldedEqual((entry & m_lineMask) - 1, text))
-                    break;
-            }
-        }
+        for (uint32_t line = first; line < last; ++line)
+            if (home[line - first] >= begin && home[line - first] < end)
+                insertLine(line, home[line - first], tag[line - first], begin, end, setAside);
     }
 }
 

@@ -54,7 +54,9 @@ public:
     // arrival has reported in place. The result and the failures
     // are those of LoadText(text) for the finished text. Whether it returns or throws, it has
     // waited for the whole text first, so nothing arrives into the buffer once it is freed.
-    void LoadText(std::string&& text, TextArrival& arrival);
+    // Up to indexThreads threads, the calling one included, build the search index of a large
+    // text; FindLine answers the same for any number.
+    void LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads = 1);
 
     int LineCount() const { return m_start.empty() ? 0 : static_cast<int>(m_start.size()) - 1; }
 
@@ -75,7 +77,10 @@ private:
     uint32_t slotOf(uint64_t hash) const;
     uint32_t tagOf(uint64_t hash) const;
     bool foldedEqual(uint32_t line, std::string_view s) const;
-    void buildIndex();
+    void buildIndex(unsigned threads);
+    void insertLines(uint32_t begin, uint32_t end, std::vector<uint32_t>* setAside);
+    void insertLine(uint32_t line, uint32_t home, uint32_t tag, uint32_t begin, uint32_t end,
+                    std::vector<uint32_t>* setAside);
 
     std::string m_text;            // line contents back to back
     std::vector<uint32_t> m_start; // line i is m_text[m_start[i], m_start[i+1])

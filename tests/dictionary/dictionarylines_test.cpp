@@ -315,3 +315,48 @@ TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
     EXPECT_EQ(arrival.Arrived(), text.size());
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
 }
+
+// The search index built by several threads answers every search as the one-thread index: the
+// first equal line, across a text of many equal and case-varied lines.
+TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
+    class Whole : public TextArrival {
+    public:
+        explicit Whole(size_t n) : m_n(n) {}
+        size_t WaitFor(size_t) override { return m_n; }
+
+    private:
+        size_t m_n;
+    };
+    std::mt19937 rng(17);
+    std::string text;
+    std::vector<std::string> probes = {"", "absent line", "~~~"};
+    for (int i = 0; i < 120000; ++i) {
+        std::string line;
+        const int len = std::uniform_int_distribution<int>(0, i % 3 == 0 ? 3 : 14)(rng);
+        for (int k = 0; k < len; ++k)
+            line += "aBc~\xC0"[rng() % 5];
+        text += line + (i % 2 ? "\r\n" : "\n");
+        if (i % 50 == 0) {
+            for (char& c : line)
+                c = c == 'a' ? 'A' : c == 'B' ? 'b' : c == '\xC0' ? '\xE0' : c;
+            probes.push_back(line);
+        }
+    }
+    DictionaryLines one;
+    one.LoadText(text);
+    for (int i = 0; i < one.LineCount(); i += 7)
+        probes.emplace_back(one.Line(i));
+    for (unsigned threads : {2u, 3u, 7u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::string copy = text;
+        Whole whole(copy.size());
+        DictionaryLines many;
+        many.LoadText(std::move(copy), whole, threads);
+        ASSERT_EQ(linesOf(many), linesOf(one));
+        EXPECT_EQ(many.BytesHeld(), one.BytesHeld());
+        int differ = 0;
+        for (const std::string& probe : probes)
+            differ += many.FindLine(probe) != one.FindLine(probe);
+        EXPECT_EQ(differ, 0);
+    }
+}
