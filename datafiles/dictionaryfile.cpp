@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -86,9 +87,8 @@ public:
         try {
             for (unsigned i = 0; i < workers; ++i)
                 m_workers.emplace_back([this] { work(); });
-        } catch (...) {
-            stop();
-            throw;
+        } catch (const std::system_error&) {
+            // No more threads to be had: the loading thread does the rest of the work.
         }
     }
 

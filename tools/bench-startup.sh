@@ -37,6 +37,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/xdg"
+export XDG_RUNTIME_DIR="$work/xdg"
 content="$root/$build/data"
 [ -f "$content/data2.dat" ] || { echo "no $content/data2.dat (configure with SOVEL_CONTENT=ON)" >&2; exit 1; }
 bytes=$(stat -c %s "$content/data2.dat")
@@ -77,6 +79,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+
 record() { echo "$1 $2" >>"$work/times"; }
 figures() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | median; }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((i = 0; i < runs; i++)); do
     t0=$(now_us); "${openssl_cmd[@]}"; t1=$(now_us)
     record openssl $((t1 - t0))
@@ -86,6 +89,11 @@ for ((i = 0; i < runs; i++)); do
         record "$name-check" $((t1 - t0))
         peak=$(/usr/bin/time -f %M "${dirs[$v]}/tools/sovel-data" check "$work/$name-full" 2>&1 >/dev/null)
         record "$name-peak" "$peak"
+        # The same process with the ten-entry dictionary: what the process costs without content.
+        t0=$(now_us); "${dirs[$v]}/tools/sovel-data" check "$work/$name-small" >/dev/null; t1=$(now_us)
+        record "$name-check-small" $((t1 - t0))
+        peak=$(/usr/bin/time -f %M "${dirs[$v]}/tools/sovel-data" check "$work/$name-small" 2>&1 >/dev/null)
+        record "$name-peak-small" "$peak"
         for kind in full small; do
             ms=$(cd "$work/$name-$kind" &&
                 "$root/$build/bench/sovel_firstpaint" "${dirs[$v]}/app/sovel" | awk '{print $4}')
@@ -95,15 +103,19 @@ for ((i = 0; i < runs; i++)); do
 done
 
 openssl_us=$(figures openssl)
-printf 'dictionary: data2.dat of %d bytes; %d rounds, medians\n' "$bytes" "$runs"
+printf 'dictionary: data2.dat of %d bytes; %d rounds, medians; %d cores, load average %s before, %s after\n' \
+    "$bytes" "$runs" "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'openssl enc -d -bf-cbc -nopad: %.1f ms\n' "$(echo "$openssl_us" | awk '{print $1 / 1000}')"
 for name in "${versions[@]}"; do
     awk -v n="$name" -v b="$bytes" -v o="$openssl_us" -v c="$(figures "$name-check")" \
-        -v p="$(figures "$name-peak")" -v f="$(figures "$name-paint-full")" \
+        -v cs="$(figures "$name-check-small")" -v p="$(figures "$name-peak")" \
+        -v ps="$(figures "$name-peak-small")" -v f="$(figures "$name-paint-full")" \
         -v s="$(figures "$name-paint-small")" 'BEGIN {
         printf "%s:\n", n
-        printf "  sovel-data check %.1f ms          ratio to openssl enc:  %.2f (goal <= 0.75)\n", c / 1000, c / o
-        printf "  peak memory %.1f MB               ratio to data2.dat:    %.2f (goal <= 1.3)\n", p / 1024, p * 1024 / b
-        printf "  first painted window %.1f ms, ten-entry dictionary %.1f ms  ratio: %.2f (goal <= 2)\n", f, s, f / s
+        printf "  sovel-data check %.1f ms              ratio to openssl enc: %.2f (goal <= 0.75)\n", c / 1000, c / o
+        printf "    with the ten-entry dictionary %.1f ms\n", cs / 1000
+        printf "  peak memory %.1f MB                   ratio to data2.dat:   %.2f (goal <= 1.3)\n", p * 1024 / 1e6, p * 1024 / b
+        printf "    with the ten-entry dictionary %.1f MB; the rest, %.1f MB, is %.2f x data2.dat\n", ps * 1024 / 1e6, (p - ps) * 1024 / 1e6, (p - ps) * 1024 / b
+        printf "  first painted window %.1f ms, with the ten-entry dictionary %.1f ms: ratio %.2f (goal <= 2)\n", f, s, f / s
     }'
 done
