@@ -301,13 +301,16 @@ TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
             cuts.push_back(std::min(n, cuts.back() + 8 * (rng() % 4)));
         cuts.push_back(n);
         Bytes buf = cipher;
-        std::vector<Bytes> prev;
+        // Cuts fall on block boundaries, the last at the end; empty parts are left out.
+        std::vector<Bytes> prev(cuts.size());
         for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
-            prev.push_back(
-                cuts[k] == 0 ? iv : Bytes(cipher.data() + cuts[k] - 8, cipher.data() + cuts[k]));
+            if (cuts[k] < cuts[k + 1])
+                prev[k] =
+                    cuts[k] == 0 ? iv : Bytes(cipher.data() + cuts[k] - 8, cipher.data() + cuts[k]);
         for (std::size_t k = cuts.size() - 1; k-- > 0;) // last part first
-            parts.c.DecipherCBCPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
-                                    cuts[k + 1] - cuts[k]);
+            if (cuts[k] < cuts[k + 1])
+                parts.c.DecipherCBCPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
+                                        cuts[k + 1] - cuts[k]);
         EXPECT_EQ(toHex(buf), toHex(plain));
         EXPECT_EQ(toHex(parts.cv()), toHex(iv));
     }
