@@ -4,6 +4,7 @@
 #include "dictionary/glyphwidths.h"
 #include "platform/charcase.h"
 #include "platform/exception.h"
+#include "platform/largebuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -224,6 +225,9 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
         ++read;
     }
     text.resize(write); // shrinking keeps the allocation: no copy of the text
+    // The line ends' room at the end goes back to the system (past the terminating zero).
+    if (size > write + 1)
+        ReleaseUnusedPages(buf + write + 1, size - write - 1);
     starts.push_back(static_cast<uint32_t>(write));
     starts.shrink_to_fit();
     fresh.m_text = std::move(text);
