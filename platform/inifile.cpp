@@ -1,4 +1,5 @@
-// INI-file access: a fresh parse of the file for every call; files are a few lines long.
+// INI-file access: a fresh pass over the file for every call, reading several keys in one pass
+// where the caller asks for them together.
 #include "platform/inifile.h"
 
 #include "platform/exception.h"
@@ -134,33 +135,74 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
     }
 }
 
-std::vector<std::string> TIniFile::readLines() const {
-    std::vector<std::string> lines;
+// Hands each line of the file to f, one CR dropped from its end, reusing one buffer: a pass
+// holds one line at a time, whatever the file's size. f returns false to end the pass early.
+template <class F> void TIniFile::forEachLine(F&& f) const {
     // Only a regular file is read: a device or a pipe in its place (a link to /dev/zero, say)
     // would never end.
     struct stat st;
     if (stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return lines;
+        return;
     std::ifstream in(m_path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(std::move(line));
+        if (!f(std::string_view(line)))
+            return;
     }
+}
+
+std::vector<std::string> TIniFile::readLines() const {
+    std::vector<std::string> lines;
+    forEachLine([&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    });
     return lines;
+}
+
+std::vector<std::string> TIniFile::ReadStrings(std::span<const TIniKey> keys) const {
+    // One pass over the lines, each key moving from waiting (for the first section of its name)
+    // to open (inside that section) to done (its line found, or the section over). Later
+    // sections of the same name are never searched, as with one key at a time.
+    enum State { waiting, open, done };
+    std::vector<std::string> values;
+    std::vector<State> states(keys.size(), waiting);
+    for (const TIniKey& k : keys)
+        values.emplace_back(k.defaultValue);
+    size_t notDone = keys.size(), openCount = 0;
+    forEachLine([&](std::string_view line) {
+        std::string_view name, k, v;
+        if (sectionName(line, name)) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (states[i] == open) {
+                    states[i] = done;
+                    --notDone;
+                    --openCount;
+                } else if (states[i] == waiting && sameName(name, keys[i].section)) {
+                    states[i] = open;
+                    ++openCount;
+                }
+            }
+        } else if (openCount > 0 && keyLine(line, k, v)) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (states[i] == open && sameName(k, keys[i].key)) {
+                    values[i] = v;
+                    states[i] = done;
+                    --notDone;
+                    --openCount;
+                }
+        }
+        return notDone > 0;
+    });
+    return values;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    std::vector<std::string> lines = readLines();
-    SectionRange r = findSection(lines, section);
-    std::string_view k, v;
-    if (r.found)
-        for (size_t i = r.header + 1; i < r.end; ++i)
-            if (keyLine(lines[i], k, v) && sameName(k, key))
-                return std::string(v);
-    return std::string(defaultValue);
+    const TIniKey one{section, key, defaultValue};
+    return std::move(ReadStrings({&one, 1}).front());
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,

@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -47,8 +48,11 @@ Commands:
 
 Options:
   --passphrase-file FILE  the data passphrase is the content of FILE, less one trailing newline
-                          (default: the empty passphrase; "check" then reads the folder's own
-                          settings.ini as the program does)
+                          (LF or CR LF); it must be one a settings.ini can hold: no blanks, tabs
+                          or CR at its start or end (the program trims them from the value) and
+                          no line break in it, else the tool stops with status 2 (default: the
+                          empty passphrase; "check" then reads the folder's own settings.ini as
+                          the program does)
   --help                  this text
 )";
 
@@ -60,6 +64,15 @@ struct Options {
 struct UsageError {
     std::string message;
 };
+
+// Whether the program could be given pass through settings.ini: its values lose blanks, tabs
+// and CR at both ends, and a value ends at the line's end.
+bool settingsCanHold(std::string_view pass) {
+    auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    if (pass.find('\n') != std::string_view::npos)
+        return false;
+    return pass.empty() || (!trimmed(pass.front()) && !trimmed(pass.back()));
+}
 
 std::string readPassphraseFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,6 +86,11 @@ std::string readPassphraseFile(const std::string& path) {
         if (!pass.empty() && pass.back() == '\r')
             pass.pop_back();
     }
+    // Files made under a passphrase the program cannot be given would never be readable by it.
+    if (!settingsCanHold(pass))
+        throw UsageError{"the passphrase in " + path +
+                         " has blanks, tabs or CR around it or a line break in it, which "
+                         "settings.ini cannot hold"};
     return pass;
 }
 
