@@ -3,6 +3,7 @@
 // start-up does without changing anything in it.
 //
 // Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
+#include "app/version.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
@@ -15,7 +16,6 @@
 #include "platform/filestream.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
-#include "app/version.h"
 #include "tools/coverage.h"
 
 #include <cerrno>
