@@ -25,13 +25,18 @@ if(NOT SOVEL_SCDOC OR NOT SOVEL_RSVG_CONVERT)
                         "(bash tools/install-deps.sh)")
 endif()
 
-# Manual pages: scdoc sources with the version filled in, installed gzipped.
+# Manual pages: scdoc sources with the version filled in, dated with the release, installed
+# gzipped.
+execute_process(COMMAND date -u -d "${SOVEL_RELEASE_DATE} 12:00" +%s
+                OUTPUT_VARIABLE SOVEL_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 set(man_pages)
 foreach(page sovel sovel-launcher sovel-data)
     configure_file(${pkg_src}/man/${page}.1.scd ${pkg_out}/${page}.1.scd @ONLY)
     add_custom_command(
         OUTPUT ${pkg_out}/${page}.1.gz
-        COMMAND sh -c "\"$0\" <\"$1\" >\"$2\" && gzip -9nf \"$2\"" ${SOVEL_SCDOC}
+        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${SOVEL_RELEASE_EPOCH}
+                sh -c "\"$0\" <\"$1\" >\"$2\" && gzip -9nf \"$2\"" ${SOVEL_SCDOC}
                 ${pkg_out}/${page}.1.scd ${pkg_out}/${page}.1
         DEPENDS ${pkg_out}/${page}.1.scd
         COMMENT "Writing the manual page ${page}(1)"

@@ -63,8 +63,10 @@ errors=$(grep -c '^E: ' "$out/lintian.txt" || true)
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-appstreamcli validate --no-net "$root$metainfo" >"$work/appstream.txt" 2>&1 ||
+# No errors or warnings, and not even an info or pedantic note.
+appstreamcli validate --no-net --pedantic "$root$metainfo" >"$work/appstream.txt" 2>&1 ||
     { cat "$work/appstream.txt" >&2; fail "appstreamcli validate failed"; }
+! grep -E '^[EWIP]: ' "$work/appstream.txt" || fail "appstreamcli validate has remarks"
 report=$(desktop-file-validate "$root/usr/share/applications/sovel.desktop" 2>&1) ||
     fail "desktop-file-validate failed: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
