@@ -3,10 +3,12 @@
 #include "app/fonts.h"
 #include "app/sovel1.h"
 #include "app/sovelUnit2.h"
+#include "app/version.h"
 #include "platform/runtime.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -22,6 +24,11 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything needs a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("sovel " SOVEL_VERSION);
+        return 0;
+    }
     if (!haveDisplay()) {
         std::fputs("sovel: no display found (set DISPLAY or run under a desktop session)\n",
                    stderr);

@@ -8,6 +8,7 @@
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/sovelUnit2.h"
+#include "app/version.h"
 #include "crypto/blowfish.h"
 #include "crypto/sha1.h"
 #include "datafiles/startup.h"
@@ -64,7 +65,7 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
     fonts::loadBundledFonts();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Sovel 1.23"));
+    setWindowTitle(QStringLiteral("Sovel " SOVEL_VERSION));
     // Minimise and maximise only: no close button and no system menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);

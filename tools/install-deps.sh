@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running Sovel need.
+# Installs the Debian 12 packages that building, testing, packaging and running Sovel need.
 # Skips apt-get when everything is there already, so repeated runs stay fast.
 # With --list it only prints the package names, one a line.
 set -euo pipefail
@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
     xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
     wordnet-base dict-freedict-eng-spa scowl dictzip time xxd
+    scdoc librsvg2-bin lintian appstream desktop-file-utils man-db
 )
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${packages[@]}"

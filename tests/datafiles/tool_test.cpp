@@ -1,5 +1,6 @@
 // sovel-data, run as a program: its files are byte for byte the program's, "check" changes
 // nothing in the folder it reads, and the exit codes and messages.
+#include "app/version.h"
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
@@ -197,6 +198,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         {"encipher-dictionary none.txt x.dat", 1, "sovel-data: Cannot open file "},
         {"decipher-phrases none.dat x.txt", 1, "sovel-data: File not found\n"},
         {"--help", 0, ""},
+        {"--version", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -208,6 +210,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         }
     }
     EXPECT_NE(tool("--help").out.find("check DIR"), std::string::npos);
+    EXPECT_EQ(tool("--version").out, "sovel-data " SOVEL_VERSION "\n");
     EXPECT_FALSE(exists("x.dat")) << "nothing is created when the source is missing";
 
     // The merge command runs in the working folder; without the word list's folder it fails.

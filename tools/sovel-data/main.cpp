@@ -3,6 +3,7 @@
 // start-up does without changing anything in it.
 //
 // Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
+#include "app/version.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
@@ -54,6 +55,9 @@ Options:
                           empty passphrase; "check" then reads the folder's own settings.ini as
                           the program does)
   --help                  this text
+  --version               the version
+
+Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
 )";
 
 struct Options {
@@ -219,14 +223,17 @@ const std::vector<Command>& commands() {
     return list;
 }
 
-Options parseArgs(int argc, char** argv, bool& help) {
+Options parseArgs(int argc, char** argv, bool& help, bool& version) {
     Options o;
     help = false;
+    version = false;
     std::optional<std::string> passphraseFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--version") {
+            version = true;
         } else if (a == "--passphrase-file") {
             if (i + 1 >= argc)
                 throw UsageError{"--passphrase-file needs a file name"};
@@ -239,7 +246,7 @@ Options parseArgs(int argc, char** argv, bool& help) {
             o.args.push_back(a);
         }
     }
-    if (help)
+    if (help || version)
         return o;
     if (o.args.empty())
         throw UsageError{"no command given"};
@@ -252,10 +259,14 @@ Options parseArgs(int argc, char** argv, bool& help) {
 
 int main(int argc, char** argv) {
     try {
-        bool help;
-        Options o = parseArgs(argc, argv, help);
+        bool help, version;
+        Options o = parseArgs(argc, argv, help, version);
         if (help) {
             std::fputs(usageText, stdout);
+            return 0;
+        }
+        if (version) {
+            std::puts("sovel-data " SOVEL_VERSION);
             return 0;
         }
         for (const Command& c : commands()) {
