@@ -20,8 +20,12 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,38 @@ constexpr int kIdleInterval = 20000;
 } // namespace
 
 // ---- Input line ---------------------------------------------------------------------------
+
+TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Text written by the program (the turn's trim, clear and the merge's "completed") moves the
+    // caret as well; typing goes through keyPressEvent, which also ends here.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TInputMemo::showCaretLine);
+    connect(this, &QPlainTextEdit::textChanged, this, &TInputMemo::showCaretLine);
+}
+
+void TInputMemo::showCaretLine() {
+    // QPlainTextEdit scrolls by layout lines: the scroll value is the number of the top line,
+    // counting every wrapped line of every block before it.
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    int caretLine = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+        if (line.isValid())
+            caretLine += line.lineNumber();
+    }
+    const int lineHeight = std::max(1, fontMetrics().lineSpacing());
+    const int linesInView = std::max(1, viewport()->height() / lineHeight);
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() > caretLine)
+        bar->setValue(caretLine);
+    else if (bar->value() + linesInView <= caretLine)
+        bar->setValue(caretLine - linesInView + 1);
+}
+
+void TInputMemo::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    showCaretLine();
+}
 
 void TInputMemo::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
@@ -48,6 +84,7 @@ void TInputMemo::keyPressEvent(QKeyEvent* event) {
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    showCaretLine();
 }
 
 void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
@@ -56,6 +93,7 @@ void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
             m_onKeyPress(key);
     }
     QPlainTextEdit::inputMethodEvent(event);
+    showCaretLine();
 }
 
 // ---- Form ---------------------------------------------------------------------------------

@@ -34,16 +34,24 @@ class TForm2;
 // The input line: hands every key that produces a character to a handler before the control
 // acts on it, then lets the control insert it (Enter inserts its line break after the turn).
 // Letters composed by an input method (dead keys, compose sequences) count as typed keys too.
+//
+// The box is one line high and holds several lines (the Enter's line break stays in it after a
+// turn, and a long input wraps), so it keeps the caret's line in view after every change: on its
+// own QPlainTextEdit can be left scrolled past the last line, showing a blank box.
 class TInputMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     using KeyPressHandler = std::function<void(char key)>;
-    explicit TInputMemo(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    explicit TInputMemo(QWidget* parent = nullptr);
     void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
+
+    // Scrolls so that the caret's line is among the lines in view.
+    void showCaretLine();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     KeyPressHandler m_onKeyPress;

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -248,6 +250,93 @@ TEST_F(FormTest, TheIdleTimerTicksThroughTheMessageLoop) {
     QTest::keyClick(form.Memo2, 'x');
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_GE(form.Timer1->Interval(), 15000);
+}
+
+// ---- What the input line shows --------------------------------------------------------------
+
+// Columns of the input line's rendered text area that hold ink (a pixel much darker than the
+// box's background). A caret alone makes one or two; typed letters make several each.
+int inkColumns(TInputMemo* line) {
+    const QImage image = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor base = line->palette().color(QPalette::Base);
+    const int frame = line->frameWidth();
+    int columns = 0;
+    for (int x = frame; x < image.width() - frame; ++x) {
+        for (int y = frame; y < image.height() - frame; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (base.lightness() - c.lightness() > 96) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The typed text shows: far more inked columns than a caret, and the caret's line is the one in
+// view.
+void expectShowsTypedText(TInputMemo* line, const QString& typed, const char* when) {
+    QCoreApplication::processEvents();
+    const int letters = QString(typed).remove(' ').size();
+    EXPECT_GE(inkColumns(line), 2 * letters) << when << ": '" << typed.toStdString() << "'";
+    EXPECT_TRUE(line->viewport()->rect().contains(line->cursorRect())) << when;
+}
+
+TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterEveryTurn) {
+    writeContent();
+    TForm1& form = start();
+    const QString turns[] = {"hello", "i am fine", "define cat", "define emu", "hello",
+                             "define dog", "nothing to say", "hello"};
+    int n = 0;
+    for (const QString& text : turns) {
+        typeInto(form.Memo2, text);
+        expectShowsTypedText(form.Memo2, text, qPrintable(QString("turn %1").arg(++n)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+        EXPECT_LE(inkColumns(form.Memo2), 2) << "after turn " << n; // empty box, caret at most
+    }
+    EXPECT_EQ(logLines().size(), 2u + 2 * std::size(turns)); // every turn answered
+}
+
+TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterInputsThatStayOnTheLine) {
+    writeContent();
+    TForm1& form = start();
+    enter("hello");
+    enter("i am fine");
+    // Inputs that end the turn early keep their text and Enter's line break; what is typed next
+    // goes on the caret's line, which is the one shown.
+    const QString kept[] = {"", "?!,", "  ", "hello"};
+    for (const QString& text : kept) {
+        enter(text);
+        typeInto(form.Memo2, "abc");
+        expectShowsTypedText(form.Memo2, "abc", qPrintable("after '" + text + "'"));
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+    }
+    // An input long enough to wrap: the end being typed stays in view.
+    const QString longLine = QString("the quick brown fox jumps over the lazy dog ").repeated(4);
+    typeInto(form.Memo2, longLine + "tail");
+    expectShowsTypedText(form.Memo2, "tail", "long input");
+    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    typeInto(form.Memo2, "after");
+    expectShowsTypedText(form.Memo2, "after", "after the long input");
+}
+
+TEST_F(FormTest, TheInputLineShowsKeysTypedWhileAReplyWasTyped) {
+    writeContent();
+    TForm1& form = start();
+    for (int turn = 0; turn < 4; ++turn) {
+        typeInto(form.Memo2, "hello");
+        // Keys pressed during the reply wait in the queue and reach the line after the turn.
+        for (QChar c : QStringLiteral("i am fine"))
+            QCoreApplication::postEvent(
+                form.Memo2, new QKeyEvent(QEvent::KeyPress, c == ' ' ? Qt::Key_Space
+                                                                     : Qt::Key_A + (c.unicode() - 'a'),
+                                          Qt::NoModifier, QString(c)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+        expectShowsTypedText(form.Memo2, "i am fine", qPrintable(QString("turn %1").arg(turn)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+    }
 }
 
 // ---- Menu and panes -------------------------------------------------------------------------
