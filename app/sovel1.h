@@ -14,6 +14,7 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <functional>
@@ -23,6 +24,7 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QShortcut;
 class QStatusBar;
 class QtIdleTimer;
 class QtMemo;
@@ -80,6 +82,8 @@ public:
 
     // The welcome text of the output pane, one entry a line.
     static QStringList welcomeLines();
+    // The window icon, drawn from the bundled SVG at the usual icon sizes.
+    static QIcon programIcon();
 
     // Controls, named as in the form description.
     QFrame* Panel1;
@@ -92,6 +96,8 @@ public:
     QAction* Exit1;
     QAction* Help1;
     QAction* build1;
+    // F10 opens the File menu, as on the usual desktops.
+    QShortcut* MenuKey;
     QtIdleTimer* Timer1;
     // Design-time cipher components the form carries; nothing uses them.
     TCL_blowfish* CL_blowfish1;
