@@ -8,7 +8,8 @@
 #   - during a long reply the window answers the window manager's _NET_WM_PING within 0.5 s
 #     (measured by the xping helper);
 #   - Alt+F then Enter (File > Exit) ends the program with the closing stamp in log.txt;
-#   - a close request sent during a reply waits for the end of the turn.
+#   - a close request sent during a reply waits for the end of the turn;
+#   - the error box of a failed start is captioned "Sovel".
 # Keeps the screenshots and the log in the output folder.
 #
 #   smoke-test.sh <sovel binary> <content folder> <output folder> <xping helper>
@@ -171,4 +172,16 @@ mapfile -t lines < <(sed 's/\r$//' log.txt)
 [ "${#lines[@]}" -eq 4 ] || fail "after a close request log.txt has ${#lines[@]} lines, expected 4"
 [ "${lines[2]}" = "U: hello" ] && [[ "${lines[3]}" == "C: "* ]] ||
     fail "the turn before the close request: '${lines[2]}' '${lines[3]}'"
+# A start-up failure (no data files at all) shows the error box, captioned "Sovel".
+mkdir -p "$work/empty"
+cd "$work/empty"
+"$program" >"$out/smoke-stdout-empty.txt" 2>&1 &
+pid=$!
+box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sovel$' | head -n 1) ||
+    fail "no error box at a failed start"
+name=$(xprop -id "$box" _NET_WM_NAME)
+[ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Sovel"' ] || fail "error box: $name"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
 echo "smoke test passed; screenshots in $out"

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -531,7 +532,8 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
 
     // At the first pause of the reply the desktop and the user act: keys typed (an Enter among
     // them), a close request, an uncovered window, a timer due at once.
-    bool queued = false, timerRan = false, closedDuringTurn = false;
+    bool queued = false, timerRan = false, closedDuringTurn = false, deletedDuringTurn = false;
+    QPointer<QObject> doomed;
     std::vector<std::string> inputDuringTurn;
     m_runtime.answerDesktop = true;
     m_runtime.onPause = [&] {
@@ -552,12 +554,16 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
                                                               QRect(QPoint(), window->size()));
             QObject::connect(&dueAtOnce, &QTimer::timeout, [&] { timerRan = true; });
             dueAtOnce.start();
+            // An object let go inside the turn is deleted once the turn has returned.
+            doomed = new QObject;
+            doomed->deleteLater();
             exposes = 0;
             return;
         }
         if (m_runtime.Sleeps().size() <= std::string("Hello there!").size()) {
             inputDuringTurn.push_back(form.memo2().Text());
             closedDuringTurn |= !form.isVisible();
+            deletedDuringTurn |= doomed.isNull();
         }
     };
     typeInto(form.Memo2, "hello");
@@ -567,6 +573,7 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
     EXPECT_GT(exposes, 0) << "the uncovered window was not repainted during the turn";
     EXPECT_FALSE(timerRan);
     EXPECT_FALSE(closedDuringTurn);
+    EXPECT_FALSE(deletedDuringTurn);
     ASSERT_EQ(inputDuringTurn.size(), std::string("Hello there!").size() - 1);
     for (const std::string& text : inputDuringTurn)
         EXPECT_EQ(text, "hello");
@@ -576,6 +583,7 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
     // Then what waited runs in its order: the keys, the Enter's turn, the timer, the close.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
     EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(doomed.isNull());
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], "U: ok");
