@@ -103,8 +103,8 @@ input_line_ink() {
 start main
 name=$(xprop -id "$window" _NET_WM_NAME)
 [ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Sovel 1.23"' ] || fail "main window: $name"
-xprop -id "$window" _NET_WM_ICON | head -c 200 | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
-    fail "the main window has no icon"
+icon=$(xprop -id "$window" -notype _NET_WM_ICON | tr -d '\n' | cut -c 1-80)
+[[ "$icon" == "_NET_WM_ICON = "* ]] || fail "the main window has no icon: $icon"
 
 inputs=("hello" "i am fine" "define cat" "define dog" "what is the longest word")
 for i in "${!inputs[@]}"; do
