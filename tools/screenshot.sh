@@ -47,6 +47,10 @@ done
 xdotool key alt+f
 sleep 0.5
 xdotool key Return
-wait "$pid" || true
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && echo "File > Exit (Alt+F, Enter) did not end the program" >&2
 cp log.txt "$out/log.txt"
 echo "saved 21 pictures and the log in $out"
