@@ -32,6 +32,8 @@ if [ -z "${SOVEL_SMOKE_INNER:-}" ]; then
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# A sanitizer build reports leaks of libraries that are not ours (see the file).
+export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")/../tests/app/lsan-suppressions.txt")${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 pid=""
 wm_pid=""
