@@ -5,6 +5,7 @@
 #   - the windows' titles (_NET_WM_NAME, read with xprop) and the window icon (_NET_WM_ICON);
 #   - the input line, cropped from a screenshot while the third, fourth and fifth inputs are
 #     typed, shows the typed text (not a blank box);
+#   - keys typed during a reply (the second input and its Enter) wait and run after the turn;
 #   - during a long reply the window answers the window manager's _NET_WM_PING within 0.5 s
 #     (measured by the xping helper);
 #   - Alt+F then Enter (File > Exit) ends the program with the closing stamp in log.txt;
@@ -127,7 +128,9 @@ for i in "${!inputs[@]}"; do
         longest=$(echo "$ping" | sed -n 's/.*longest \([0-9]*\) ms.*/\1/p')
         [ "$longest" -lt 500 ] || fail "a ping waited $longest ms for its answer"
     fi
-    wait_for_answers "$turn"
+    # The second input is typed while the first reply is being typed: it waits, and its turn
+    # follows the first one.
+    [ "$turn" -eq 1 ] || wait_for_answers "$turn"
 done
 sleep 0.5
 import -window root "$out/smoke-screenshot.png"
