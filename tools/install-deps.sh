@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
-    xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
+    xvfb xauth xdotool x11-apps imagemagick fonts-liberation2
     wordnet-base dict-freedict-eng-spa scowl dictzip time xxd
 )
 if [ "${1:-}" = "--list" ]; then
