@@ -31,8 +31,15 @@ double lineWidth(std::string_view text) {
     return width;
 }
 
+double paneWidth(std::string_view text) {
+    long units = 0;
+    for (char ch : text)
+        units += glyphwidths::kPaneAdvance[static_cast<unsigned char>(ch)];
+    return double(units) / glyphwidths::kPaneUnit;
+}
+
 std::vector<std::string> wrapText(std::string_view text, std::string_view firstPrefix,
-                                  std::string_view nextPrefix, double width) {
+                                  std::string_view nextPrefix, double width, double paneLimit) {
     std::vector<std::string> lines;
     std::string current(firstPrefix);
     bool currentHasWord = false;
@@ -47,7 +54,8 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
             end = text.size();
         std::string_view word = text.substr(pos, end - pos);
         pos = end;
-        if (currentHasWord && lineWidth(current) + lineWidth(" ") + lineWidth(word) > width) {
+        const std::string joined = current + ' ' + std::string(word);
+        if (currentHasWord && (lineWidth(joined) > width || paneWidth(joined) > paneLimit)) {
             lines.push_back(current);
             current = std::string(nextPrefix);
             currentHasWord = false;
@@ -121,6 +129,9 @@ std::vector<std::string> checkDictionary(const std::vector<std::string>& lines,
         }
         if (lineWidth(line) > rules.maxWidth)
             report(i, "wider than the memo (" + std::to_string(int(lineWidth(line))) + " px)");
+        else if (paneWidth(line) > rules.maxPaneWidth)
+            report(i,
+                   "wider than the output pane (" + std::to_string(int(paneWidth(line))) + " px)");
         if (line != kSeparator && !isHeadword[i]) {
             auto it = headwords.find(foldCase(line));
             if (it != headwords.end())
