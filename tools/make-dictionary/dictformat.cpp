@@ -42,6 +42,9 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
                                   std::string_view nextPrefix, double width, double paneLimit) {
     std::vector<std::string> lines;
     std::string current(firstPrefix);
+    // The widths of current in both faces, kept as running sums (exact: whole pixels and
+    // 1/kPaneUnit pixels add up without rounding).
+    double currentWidth = lineWidth(current), currentPane = paneWidth(current);
     bool currentHasWord = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -54,15 +57,23 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
             end = text.size();
         std::string_view word = text.substr(pos, end - pos);
         pos = end;
-        const std::string joined = current + ' ' + std::string(word);
-        if (currentHasWord && (lineWidth(joined) > width || paneWidth(joined) > paneLimit)) {
+        const double wordWidth = lineWidth(word), wordPane = paneWidth(word);
+        if (currentHasWord && (currentWidth + lineWidth(" ") + wordWidth > width ||
+                               currentPane + paneWidth(" ") + wordPane > paneLimit)) {
             lines.push_back(current);
             current = std::string(nextPrefix);
+            currentWidth = lineWidth(current);
+            currentPane = paneWidth(current);
             currentHasWord = false;
         }
-        if (currentHasWord)
+        if (currentHasWord) {
             current += ' ';
+            currentWidth += lineWidth(" ");
+            currentPane += paneWidth(" ");
+        }
         current += word;
+        currentWidth += wordWidth;
+        currentPane += wordPane;
         currentHasWord = true;
     }
     if (currentHasWord || lines.empty())
