@@ -4,7 +4,9 @@
 //  - kAdvance: Liberation Sans at 11 pixels (the main window's face), whole pixels, from
 //    QFontMetrics::horizontalAdvance;
 //  - kPaneAdvance: Liberation Sans Bold at 13 pixels (the output pane's face), in 1/64 pixel, from
-//    QFontMetricsF::horizontalAdvance.
+//    QFontMetricsF::horizontalAdvance;
+//  - kPaneOverhang: how far each glyph's ink reaches past its advance in that face (its
+//    negative right bearing, QFontMetricsF::rightBearing), in 1/64 pixel.
 // Control characters show the font's missing-glyph box; the bytes that Windows-1252 leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) were measured as the C1 controls they map to. The
 // entries for the tab are not used by the wrap, which moves a tab to the next tab stop instead.
@@ -51,6 +53,25 @@ const std::array<uint16_t, 256> kPaneAdvance = {
      600,  600,  647,  647,  647,  647,  647,  485,  647,  600,  600,  600,  600,  554,  554,  508,  // 0xD0
      462,  462,  462,  462,  462,  462,  739,  462,  462,  462,  462,  462,  231,  231,  231,  231,  // 0xE0
      508,  508,  508,  508,  508,  508,  508,  456,  508,  508,  508,  508,  508,  462,  508,  462,  // 0xF0
+};
+
+const std::array<uint8_t, 256> kPaneOverhang = {
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 0x00
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 0x10
+       0,    0,    0,   64,   64,    0,    0,    0,   64,    0,   64,    0,    0,    0,    0,    0,  // 0x20
+       0,    0,    0,    0,   64,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 0x30
+       0,   64,    0,   64,    0,    0,    0,    0,    0,    0,    0,   64,    0,    0,    0,    0,  // 0x40
+       0,    0,   64,    0,    0,    0,    0,   64,    0,    0,    0,   64,    0,    0,    0,   64,  // 0x50
+       0,   64,    0,    0,    0,    0,   64,    0,    0,    0,    0,   64,    0,    0,    0,    0,  // 0x60
+       0,    0,    0,    0,   64,    0,   64,   64,   64,   64,    0,    0,    0,    0,    0,    0,  // 0x70
+       0,    0,    0,    0,    0,    0,    0,    0,   64,    0,    0,    0,    0,    0,    0,    0,  // 0x80
+       0,    0,    0,    0,    0,    0,    0,    0,   64,    0,    0,    0,    0,    0,    0,    0,  // 0x90
+       0,    0,    0,   64,    0,   64,    0,    0,   64,    0,    0,    0,    0,    0,    0,   64,  // 0xA0
+       0,    0,   64,   64,    0,    0,    0,    0,    0,    0,    0,    0,   64,    0,   64,    0,  // 0xB0
+      64,   64,   64,   64,   64,   64,    0,   64,    0,    0,    0,    0,    0,    0,   64,    0,  // 0xC0
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 0xD0
+      64,   64,   64,   64,   64,   64,    0,    0,    0,    0,    0,    0,    0,    0,   64,    0,  // 0xE0
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   64,    0,   64,  // 0xF0
 };
 // clang-format on
 

@@ -35,4 +35,9 @@ inline constexpr int kPaneTextWidth = 823;
 // Advance of each byte in the output pane's face (bold, 13 pixels), in 1/kPaneUnit pixel.
 extern const std::array<uint16_t, 256> kPaneAdvance;
 
+// How far each byte's ink reaches past its advance in the pane's face, in 1/kPaneUnit pixel. The
+// pane breaks a line whose last glyph's ink would pass the text width, so a line fits when its
+// advances (trailing blanks aside) plus its last glyph's overhang are within kPaneTextWidth.
+extern const std::array<uint8_t, 256> kPaneOverhang;
+
 } // namespace glyphwidths

@@ -28,9 +28,11 @@
 
 namespace {
 
-// Width of a Windows-1252 line in the output pane's face, from the table.
+// Width that a Windows-1252 line without trailing blanks needs in the output pane's face, from
+// the tables: its advances and its last glyph's ink past its advance.
 double paneWidth(const std::string& line) {
-    long units = 0;
+    long units =
+        line.empty() ? 0 : glyphwidths::kPaneOverhang[static_cast<unsigned char>(line.back())];
     for (char c : line)
         units += glyphwidths::kPaneAdvance[static_cast<unsigned char>(c)];
     return double(units) / glyphwidths::kPaneUnit;
@@ -180,6 +182,10 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
         EXPECT_NEAR(double(glyphwidths::kPaneAdvance[b]) / glyphwidths::kPaneUnit,
                     paneMetrics.horizontalAdvance(ch), 0.5 / glyphwidths::kPaneUnit)
             << "byte " << b;
+        EXPECT_NEAR(double(glyphwidths::kPaneOverhang[b]) / glyphwidths::kPaneUnit,
+                    std::max(0.0, -paneMetrics.rightBearing(ch.at(0))),
+                    0.5 / glyphwidths::kPaneUnit)
+            << "byte " << b;
         if (b != '\t') // a tab moves to the next tab stop
             widest = std::max<int>(widest, glyphwidths::kAdvance[b]);
     }
@@ -196,7 +202,9 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 // one word more, and the pane breaks the line: the table and the width are neither too narrow
 // nor too generous.
 TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = qEnvironmentVariableIsSet("SOVEL_TEST_SEED")
+                              ? qEnvironmentVariableIntValue("SOVEL_TEST_SEED")
+                              : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const NearLimitLines kerned = makeNearLimitLines(rng, 7, kKernedWords);

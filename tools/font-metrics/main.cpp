@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,12 +48,15 @@ int writeTables() {
     const QFont pane = fonts::memoFont();
     const QFontMetrics formMetrics(form);
     const QFontMetricsF paneMetrics(pane);
-    int advance[256], paneAdvance[256];
+    int advance[256], paneAdvance[256], paneOverhang[256];
     int widest = 0;
     for (int b = 0; b < 256; ++b) {
         advance[b] = formMetrics.horizontalAdvance(charOf(b));
         paneAdvance[b] = static_cast<int>(
             std::lround(paneMetrics.horizontalAdvance(charOf(b)) * glyphwidths::kPaneUnit));
+        // Ink past the advance: a negative right bearing.
+        paneOverhang[b] = static_cast<int>(std::lround(
+            std::max(0.0, -paneMetrics.rightBearing(charOf(b).at(0))) * glyphwidths::kPaneUnit));
         if (b != '\t')
             widest = std::max(widest, advance[b]);
     }
@@ -65,7 +69,9 @@ int writeTables() {
         "//  - kAdvance: %s at %d pixels (the main window's face), whole pixels, from\n"
         "//    QFontMetrics::horizontalAdvance;\n"
         "//  - kPaneAdvance: %s %s at %d pixels (the output pane's face), in 1/%d pixel, from\n"
-        "//    QFontMetricsF::horizontalAdvance.\n"
+        "//    QFontMetricsF::horizontalAdvance;\n"
+        "//  - kPaneOverhang: how far each glyph's ink reaches past its advance in that face (its\n"
+        "//    negative right bearing, QFontMetricsF::rightBearing), in 1/%d pixel.\n"
         "// Control characters show the font's missing-glyph box; the bytes that Windows-1252 "
         "leaves\n"
         "// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) were measured as the C1 controls they map "
@@ -76,12 +82,14 @@ int writeTables() {
         "checks\n// both tables against the faces that the windows use.\n",
         qPrintable(QFontInfo(form).family()), form.pixelSize(),
         qPrintable(QFontInfo(pane).family()), QFontInfo(pane).bold() ? "Bold" : "Regular",
-        pane.pixelSize(), glyphwidths::kPaneUnit, widest);
+        pane.pixelSize(), glyphwidths::kPaneUnit, glyphwidths::kPaneUnit, widest);
     std::printf("#include \"dictionary/glyphwidths.h\"\n\nnamespace glyphwidths {\n\n"
                 "// clang-format off\n");
     printTable("uint8_t", "kAdvance", advance);
     std::printf("\n");
     printTable("uint16_t", "kPaneAdvance", paneAdvance);
+    std::printf("\n");
+    printTable("uint8_t", "kPaneOverhang", paneOverhang);
     std::printf("// clang-format on\n\n} // namespace glyphwidths\n");
     return 0;
 }

@@ -31,11 +31,30 @@ double lineWidth(std::string_view text) {
     return width;
 }
 
-double paneWidth(std::string_view text) {
+namespace {
+
+// Sum of the pane's advances of text, in pixels.
+double paneAdvance(std::string_view text) {
     long units = 0;
     for (char ch : text)
         units += glyphwidths::kPaneAdvance[static_cast<unsigned char>(ch)];
     return double(units) / glyphwidths::kPaneUnit;
+}
+
+// Ink of the last character past its advance in the pane's face, in pixels.
+double paneOverhang(std::string_view text) {
+    return text.empty()
+               ? 0.0
+               : double(glyphwidths::kPaneOverhang[static_cast<unsigned char>(text.back())]) /
+                     glyphwidths::kPaneUnit;
+}
+
+} // namespace
+
+double paneWidth(std::string_view text) {
+    // Trailing blanks hang past the edge: the pane never breaks a line for them.
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    return paneAdvance(text) + paneOverhang(text);
 }
 
 std::vector<std::string> wrapText(std::string_view text, std::string_view firstPrefix,
@@ -44,7 +63,7 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
     std::string current(firstPrefix);
     // The widths of current in both faces, kept as running sums (exact: whole pixels and
     // 1/kPaneUnit pixels add up without rounding).
-    double currentWidth = lineWidth(current), currentPane = paneWidth(current);
+    double currentWidth = lineWidth(current), currentPane = paneAdvance(current);
     bool currentHasWord = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -57,19 +76,20 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
             end = text.size();
         std::string_view word = text.substr(pos, end - pos);
         pos = end;
-        const double wordWidth = lineWidth(word), wordPane = paneWidth(word);
-        if (currentHasWord && (currentWidth + lineWidth(" ") + wordWidth > width ||
-                               currentPane + paneWidth(" ") + wordPane > paneLimit)) {
+        const double wordWidth = lineWidth(word), wordPane = paneAdvance(word);
+        if (currentHasWord &&
+            (currentWidth + lineWidth(" ") + wordWidth > width ||
+             currentPane + paneAdvance(" ") + wordPane + paneOverhang(word) > paneLimit)) {
             lines.push_back(current);
             current = std::string(nextPrefix);
             currentWidth = lineWidth(current);
-            currentPane = paneWidth(current);
+            currentPane = paneAdvance(current);
             currentHasWord = false;
         }
         if (currentHasWord) {
             current += ' ';
             currentWidth += lineWidth(" ");
-            currentPane += paneWidth(" ");
+            currentPane += paneAdvance(" ");
         }
         current += word;
         currentWidth += wordWidth;

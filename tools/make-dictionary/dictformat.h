@@ -32,7 +32,9 @@ std::string foldCase(std::string_view text);
 // Width in pixels of a Windows-1252 line in the memo's font (glyphwidths::kAdvance).
 double lineWidth(std::string_view text);
 
-// Width in pixels of a Windows-1252 line in the output pane's font (glyphwidths::kPaneAdvance).
+// Width in pixels that a Windows-1252 line needs in the output pane's font: its advances
+// (glyphwidths::kPaneAdvance), trailing blanks aside, and the ink of its last character past its
+// advance (glyphwidths::kPaneOverhang).
 double paneWidth(std::string_view text);
 
 // Breaks text at blanks into lines no wider than width in the memo's font and no wider than
