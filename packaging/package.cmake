@@ -12,7 +12,7 @@ set(SOVEL_HOMEPAGE "https://sovel.example.org/")
 set(SOVEL_METAINFO_ID org.example.sovel)
 # Licences of the package as a whole (SPDX): our code, the FreeDict word list, the WordNet
 # dictionary and the font embedded in the program; the copyright file has the details.
-set(SOVEL_PROJECT_LICENSE "MIT AND GPL-2.0-or-later AND LicenseRef-WordNet-3.0 AND Bitstream-Vera")
+set(SOVEL_PROJECT_LICENSE "MIT AND GPL-2.0-or-later AND LicenseRef-WordNet-3.0 AND OFL-1.1")
 
 set(pkg_src ${CMAKE_CURRENT_LIST_DIR})
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)

@@ -179,9 +179,9 @@ TEST_F(FormTest, StartsWithTheFormSettingsAndTheWelcomeText) {
     EXPECT_TRUE(form.Memo1->font().bold());
     EXPECT_EQ(form.font().pixelSize(), 11);
     // The faces travel inside the program.
-    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans.ttf"));
-    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans-Bold.ttf"));
-    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "DejaVu Sans");
+    EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Regular.ttf"));
+    EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Bold.ttf"));
+    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "Liberation Sans");
     EXPECT_EQ(form.Timer1->Interval(), 20000);
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(QApplication::focusWidget(), form.Memo2);
