@@ -2,11 +2,10 @@
 #include "platform/inifile.h"
 
 #include "platform/exception.h"
+#include "platform/fileio.h"
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,16 +133,23 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
     }
 }
 
-std::vector<std::string> TIniFile::readLines() const {
+std::vector<std::string> TIniFile::readLines(bool* failed) const {
     std::vector<std::string> lines;
     // Only a regular file is read: a device or a pipe in its place (a link to /dev/zero, say)
-    // would never end.
+    // would never end. A file that is there but cannot be read is a failure the writer must
+    // not paper over (it would rewrite the file without the keys it could not see).
     struct stat st;
     if (stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return lines;
-    std::ifstream in(m_path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string text;
+    const int err = fileio::ReadWholeFile(m_path, text);
+    if (failed)
+        *failed = err != 0;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t lf = rest.find('\n');
+        std::string line(rest.substr(0, lf));
+        rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));
@@ -172,7 +178,10 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<std::string> lines = readLines();
+    bool readFailed = false;
+    std::vector<std::string> lines = readLines(&readFailed);
+    if (readFailed)
+        throw Exception("Unable to write to " + m_path);
     std::string entry(key);
     entry.append("=").append(value);
     SectionRange r = findSection(lines, section);
@@ -204,23 +213,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         text += line;
         text += "\r\n";
     }
-    // Written in place, not through a new file renamed over the old one: that keeps a link
-    // pointing at the file working, and a full disk shows up as a failed write.
-    bool ok = false;
-    int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = ::close(fd) == 0 && done == text.size();
-    }
-    if (!ok)
+    // The file is replaced as a whole, so a failure (a full disk) leaves the keys written before
+    // in place; a link pointing at the file keeps working, and a new file is private to its
+    // owner (it may hold the data passphrase).
+    if (WriteWholeFile(m_path, text, 0600) != 0)
         throw Exception("Unable to write to " + m_path);
 }
 

@@ -4,10 +4,11 @@
 // writes are one key at a time and nothing is cached between calls.
 //
 // Reading never fails: a missing or unreadable file, or one that is no regular file, reads as
-// empty. A line is a key line when it holds "="; the key is the text before the first "=", the
-// value the text after it, both trimmed of blanks, tabs and CR. Only the first section of a
-// given name is searched, and in it the first line of the key wins. Lines outside any section,
-// comment lines (";" or "#") and other lines are kept as they are when the file is rewritten.
+// empty (a write refuses to replace a file it could not read). A line is a key line when it holds
+// "="; the key is the text before the first "=", the value the text after it, both trimmed of
+// blanks, tabs and CR. Only the first section of a given name is searched, and in it the first line
+// of the key wins. Lines outside any section, comment lines (";" or "#") and other lines are kept
+// as they are when the file is rewritten.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
 private:
-    std::vector<std::string> readLines() const;
+    // failed, when given, is set when the file is there but could not be read.
+    std::vector<std::string> readLines(bool* failed = nullptr) const;
 
     std::string m_path;
 };
