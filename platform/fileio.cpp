@@ -241,13 +241,17 @@ int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
     Discard();
     m_target = target;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link names, not the link. A dangling link is replaced itself.
-        char resolved[PATH_MAX];
-        if (::realpath(target.c_str(), resolved))
-            m_target = resolved;
-        else if (errno != ENOENT)
-            return errno; // a loop of links, say
+    // Replace the file a link names, not the link; a dangling link names the file to create.
+    for (int links = 0; ::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++links) {
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(m_target.c_str(), buffer, sizeof buffer - 1);
+        if (links == 40 || n < 0)
+            return links == 40 ? ELOOP : errno;
+        const std::string linked(buffer, static_cast<size_t>(n));
+        const size_t slash = m_target.find_last_of('/');
+        m_target = linked.front() == '/' || slash == std::string::npos
+                       ? linked
+                       : m_target.substr(0, slash + 1) + linked;
     }
     bool replacing = false;
     if (::stat(m_target.c_str(), &st) == 0) {

@@ -63,7 +63,8 @@ int ReadWholeFile(const std::string& path, std::string& text);
 // over the target and syncs the folder. Until the rename the target is untouched; a failure
 // before it, Discard, or destroying an uncommitted object removes the temporary file.
 //
-// A target that is a link is replaced where the link points, so the link keeps working. A target
+// A target that is a link is replaced where the link points (also when that file does not exist
+// yet), so the link keeps working. A target
 // that exists but is not a regular file is refused (EACCES, EISDIR for a folder). The new file
 // takes the mode of the file it replaces; a new name gets createMode (less the umask).
 class ReplacementFile {

@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 #include "platform/fileio.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(LogTest, OpenFailureLeavesTheLogNotOpen) {
 }
 
 TEST_F(LogTest, FullDiskIsReportedAndTheLogStaysOpen) {
-    std::filesystem::create_symlink("/dev/full", dir.path("log.txt"));
+    FullDisk disk;
     ConversationLog log(rt, [&] { ++exits; });
     EXPECT_THROW(log.OpenConversationLog(), EInOutError);
     EXPECT_TRUE(log.IsOpen());
