@@ -55,7 +55,9 @@ TEST_F(FileSafetyTest, DictionaryFileCutShortByAFullDiskIsNotTrusted) {
     fs::current_path("clean");
     const Loaded clean = runStart();
     fs::current_path("..");
-    EXPECT_EQ(next.dictionary, clean.dictionary);
+    EXPECT_TRUE(next.dictionary == clean.dictionary)
+        << next.dictionary.size() << " bytes of dictionary lines, " << clean.dictionary.size()
+        << " from a clean start";
     const size_t last = dictionary.rfind("\r\nword") + 2;
     const std::string lastHeadword = dictionary.substr(last, dictionary.find('\r', last) - last);
     EXPECT_NE(next.dictionary.find("\n" + lastHeadword + "\n"), std::string::npos) << lastHeadword;
