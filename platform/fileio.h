@@ -45,9 +45,9 @@ int Remove(const std::string& path);
 // The descriptor it gives is back in blocking mode.
 int OpenRegularForReading(const std::string& path);
 
-// Completes flags-style opening of a file named by an existing path for writing: like
-// OpenRegularForReading, for O_WRONLY opens (appending to a log). A FIFO or socket without a
-// reader fails with EACCES too.
+// Opens a file for writing with the given open(2) flags (appending to the log, creating it), with
+// the same refusals as OpenRegularForReading and never blocking: a FIFO or socket with no reader
+// fails with EACCES too.
 int OpenRegularForWriting(const std::string& path, int flags, mode_t mode);
 
 // Syncs the folder that holds path, so a rename or a new name in it survives a power cut.
