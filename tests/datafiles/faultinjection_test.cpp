@@ -133,7 +133,10 @@ protected:
             InTempFolder::SetUpIn("/dev/shm");
         else
             InTempFolder::SetUp();
-        phrases = phraseSource(70000); // past the text files' 64 KiB buffer
+        // The dictionary file is written and read in several 8 KiB pieces, so a fault can land
+        // after part of it is on disk. (A phrase source big enough for several pieces of the text
+        // files' 64 KiB buffer would make every start slow; the merge below covers those.)
+        phrases = phraseSource(2000);
         dictionary = dictionarySource(20000);
     }
     void freshInstall() {
@@ -275,12 +278,14 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfAFirstStartIsReportedAndLosesN
 }
 
 TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOutput) {
+    // Big enough to be read, and written, in several pieces of the text files' 64 KiB buffer.
+    const std::string mergeSource = dictionarySource(150000);
     const std::string list = "word3\tpalabra tres\r\nWORD10\tdiez\r\nnothing\tnada\r\n";
     const std::string oldOutput = "the old data4.txt\r\n";
     auto setUpMerge = [&] {
         for (const auto& e : fs::directory_iterator("."))
             fs::remove_all(e.path());
-        writeBytes("data2.txt", dictionary);
+        writeBytes("data2.txt", mergeSource);
         fs::create_directory("soveldata");
         writeBytes("soveldata/english-spanish.txt", list);
         writeBytes("data4.txt", oldOutput);
@@ -319,7 +324,7 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
             EXPECT_EQ(result, ioMessage(err));
             const bool replaced = countOps(plan.trace, FileOp::Rename, "data4.txt") > 0;
             EXPECT_EQ(readBytes("data4.txt"), replaced ? merged : oldOutput);
-            EXPECT_EQ(readBytes("data2.txt"), dictionary);
+            EXPECT_EQ(readBytes("data2.txt"), mergeSource);
             EXPECT_EQ(readBytes("soveldata/english-spanish.txt"), list);
             EXPECT_EQ(folderNames(),
                       (std::set<std::string>{"data2.txt", "data4.txt", "soveldata"}));
