@@ -192,13 +192,13 @@ protected:
             if (!afterKill && countOps(trace, FileOp::Rename, name) == 0) {
                 EXPECT_FALSE(exists(name)) << name << " appeared without its replacement";
             } else if (exists(name)) {
-                EXPECT_EQ(readBytes(name), made[name]) << name << " is partial";
+                EXPECT_TRUE(readBytes(name) == made[name]) << name << " is partial";
             }
         }
         if (exists("data2.txt"))
             EXPECT_EQ(readBytes("data2.txt"), dictionary);
         else
-            EXPECT_EQ(readBytes("data2.dat"), made["data2.dat"]) << "plain text gone too early";
+            EXPECT_TRUE(readBytes("data2.dat") == made["data2.dat"]) << "plain text gone too early";
         const std::string log = exists("log.txt") ? readBytes("log.txt") : "";
         const std::string settings = exists("settings.ini") ? readBytes("settings.ini") : "";
         if (afterKill) {
