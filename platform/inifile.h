@@ -5,10 +5,11 @@
 // one line at a time; ReadStrings reads several keys in that one pass.
 //
 // Reading never fails: a missing or unreadable file, or one that is no regular file, reads as
-// empty. A line is a key line when it holds "="; the key is the text before the first "=", the
-// value the text after it, both trimmed of blanks, tabs and CR. Only the first section of a
-// given name is searched, and in it the first line of the key wins. Lines outside any section,
-// comment lines (";" or "#") and other lines are kept as they are when the file is rewritten.
+// empty (a write refuses to replace a file it could not read). A line is a key line when it holds
+// "="; the key is the text before the first "=", the value the text after it, both trimmed of
+// blanks, tabs and CR. Only the first section of a given name is searched, and in it the first line
+// of the key wins. Lines outside any section, comment lines (";" or "#") and other lines are kept
+// as they are when the file is rewritten.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +45,10 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
 private:
-    template <class F> void forEachLine(F&& f) const;
-    std::vector<std::string> readLines() const;
+    // Returns false when the file is there but could not be read to its end.
+    template <class F> bool forEachLine(F&& f) const;
+    // failed, when given, is set when the file is there but could not be read.
+    std::vector<std::string> readLines(bool* failed = nullptr) const;
 
     std::string m_path;
 };

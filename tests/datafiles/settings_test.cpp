@@ -5,10 +5,12 @@
 #include "datafilestest.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
+#include "tests/support/fulldisk.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -111,9 +113,11 @@ TEST_F(IniFileTest, WritesReachTheFileAndKeepOtherLines) {
 
 TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
     std::filesystem::create_directory("folder.ini");
-    std::filesystem::create_symlink("/dev/full", "full.ini");
     std::filesystem::create_symlink("nofolder/x.ini", "dangling.ini");
     for (const char* name : {"folder.ini", "full.ini", "dangling.ini", "nofolder/y.ini"}) {
+        std::optional<FullDisk> disk;
+        if (name == std::string("full.ini"))
+            disk.emplace();
         try {
             TIniFile(name).WriteInteger("desires", "money", 0);
             ADD_FAILURE() << name << " was written";
