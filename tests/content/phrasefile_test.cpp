@@ -97,7 +97,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"whats your name", "whats your name"},
         {"who made you", "who made you programmed u"},
         {"im sad", "i'm im sad"},
-        {"I am so bored", "i am feel so bored"},
+        {"I am so bored", "i am bored"},
         {"tell me a joke", "tell me a joke"},
         {"thank you very much", "thank you very much so"},
         {"what's your favourite colour", "what's whats your favorite favourite colour"},
@@ -131,6 +131,9 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"do you ever sleep", "do you sleep"},
         {"do you have a brain", "do you have a brain heart"},
         {"i'm lonely tonight", "i'm lonely tonight"},
+        {"i feel so sad", "i feel sad"},
+        {"i am really bored", "i am bored"},
+        {"i feel sleepy", "i feel"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
