@@ -121,7 +121,8 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i got a new job", "i got a the new job"},
         {"you already said that", "you already said that before"},
         {"that's not what i asked", "that's not what i asked meant said"},
-        {"what's the capital of france", "what's the capital of"},
+        {"what's the capital of france", "what's whats the capital of"},
+        {"whats the capital of germany", "what's whats the capital of"},
         {"will it rain tomorrow", "will it rain be sunny tomorrow"},
         {"recommend a good book", "recommend a good book"},
         {"tell me a riddle", "tell give me a riddle"},
@@ -134,6 +135,11 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i feel so sad", "i feel sad"},
         {"i am really bored", "i am bored"},
         {"i feel sleepy", "i feel"},
+        {"i have an interview tomorrow", "i have a an job interview tomorrow"},
+        {"i just moved to london", "i just moved to"},
+        {"what's 10 divided by 2", "what's divided by"},
+        {"you're repeating yourself", "you're repeating yourself"},
+        {"that's not an answer", "that's not an answer"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
