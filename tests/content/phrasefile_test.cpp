@@ -186,6 +186,15 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i'm lonely tonight", "What shall we talk about"},
         {"when is your birthday", "Old enough"},
         {"how do you work", "Of course!"},
+        {"my mum died", "hug"},
+        {"my friend died", "treasure"},
+        {"what are you on about", "thank you for asking"},
+        {"what are you up to", "little program"},
+        {"i hate myself", "strong word"},
+        {"i'm in a bad mood", "Yay"},
+        {"how old r u", "very well"},
+        {"i don't have anyone to talk to", "Off you go"},
+        {"i'm so sorry", "What's brought that on"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
