@@ -139,7 +139,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i just moved to london", "i just moved to"},
         {"what's 10 divided by 2", "what's divided by"},
         {"you're repeating yourself", "you're repeating yourself"},
-        {"that's not an answer", "that's not an answer"},
+        {"that's not a real answer", "that's not an a answer"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
