@@ -192,6 +192,8 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what are you up to", "little program"},
         {"i hate myself", "strong word"},
         {"i'm in a bad mood", "Yay"},
+        {"i'm not in a good mood", "Yay"},
+        {"what do you dream about", "thank you for asking"},
         {"how old r u", "very well"},
         {"i don't have anyone to talk to", "Off you go"},
         {"i'm so sorry", "What's brought that on"},
