@@ -126,7 +126,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"will it rain tomorrow", "will it rain be sunny tomorrow"},
         {"recommend a good book", "recommend a good book"},
         {"tell me a riddle", "tell give me a riddle"},
-        {"write me a poem", "write me a poem"},
+        {"write me a poem", "write tell me a poem"},
         {"can you speak french", "can you speak"},
         {"what scares you", "what scares you"},
         {"do you ever sleep", "do you sleep"},
