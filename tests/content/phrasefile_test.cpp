@@ -194,6 +194,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i'm in a bad mood", "Yay"},
         {"i'm not in a good mood", "Yay"},
         {"what do you dream about", "thank you for asking"},
+        {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
         {"i don't have anyone to talk to", "Off you go"},
         {"i'm so sorry", "What's brought that on"},
