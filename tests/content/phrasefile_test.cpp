@@ -194,6 +194,8 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i hate myself", "strong word"},
         {"i'm in a bad mood", "Yay"},
         {"i'm not in a good mood", "Yay"},
+        {"i'm in a great mood", "bad mood"},
+        {"i need to talk to someone", "Off you go"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
