@@ -196,6 +196,8 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i'm not in a good mood", "Yay"},
         {"i'm in a great mood", "bad mood"},
         {"i need to talk to someone", "Off you go"},
+        {"my dad is my hero", "lovely name"},
+        {"do you have a mum", "My name is"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
