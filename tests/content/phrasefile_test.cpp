@@ -198,6 +198,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i need to talk to someone", "Off you go"},
         {"my dad is my hero", "lovely name"},
         {"do you have a mum", "My name is"},
+        {"my phone died", "Losing someone"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
