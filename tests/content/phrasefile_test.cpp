@@ -199,6 +199,8 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"my dad is my hero", "lovely name"},
         {"do you have a mum", "My name is"},
         {"my phone died", "Losing someone"},
+        {"do you work", "Just type"},
+        {"can you see", "Goodbye"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
