@@ -209,6 +209,12 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i don't have any friends", "treasure"},
         {"i had a great day", "went wrong"},
         {"do you know any poems", "doctor"},
+        // A negated line must not get the reply to its positive twin.
+        {"i don't like you", "I like you too"},
+        {"i'm not good", "Glad to hear it"},
+        {"i don't feel happy", "Yay"},
+        {"you're not funny", "practise my jokes"},
+        {"i don't agree", "Great minds"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
