@@ -215,6 +215,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i don't feel happy", "Yay"},
         {"you're not funny", "practise my jokes"},
         {"i don't agree", "Great minds"},
+        {"i'm going to the doctor", "have fun"},
         {"what do you dream about", "thank you for asking"},
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
