@@ -1,5 +1,5 @@
-// Loads the DejaVu Sans faces from the program's resources, so the windows look the same on every
-// machine, whether or not the faces are installed.
+// Loads the Liberation Sans faces from the program's resources, so the windows look the same on
+// every machine, whether or not the faces are installed.
 #include "app/fonts.h"
 
 #include <QFontDatabase>
@@ -12,7 +12,7 @@ static void initFontResources() {
 
 namespace {
 
-const QString kFamily = QStringLiteral("DejaVu Sans");
+const QString kFamily = QStringLiteral("Liberation Sans");
 
 QFont makeFont(int pixels, bool bold) {
     QFont font(kFamily);
@@ -32,8 +32,8 @@ void loadBundledFonts() {
         return;
     loaded = true;
     initFontResources();
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"));
 }
 
 QFont formFont() {

@@ -1,12 +1,14 @@
-// The window font. The forms were laid out for a small sans-serif bitmap face; DejaVu Sans, which
-// ships inside the program, takes its place at the same pixel heights.
+// The window font. The forms were laid out for a small sans-serif bitmap face; Liberation Sans,
+// which ships inside the program, takes its place at the same pixel heights. It is close to that
+// face in width, so the forms' texts break where they were laid out to break. The dictionary's
+// width tables (dictionary/glyphwidths.cpp) are measured from these faces by tools/font-metrics.
 #pragma once
 
 #include <QFont>
 
 namespace fonts {
 
-// Registers the bundled DejaVu Sans faces with the application once; later calls do nothing.
+// Registers the bundled Liberation Sans faces with the application once; later calls do nothing.
 void loadBundledFonts();
 
 // The forms' font: 11 pixels high.

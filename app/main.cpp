@@ -1,12 +1,19 @@
 // The program: the application object, the main window (whose creation runs the start-up
 // sequence in the current working directory), the hidden help window, and the message loop.
+#include "app/desktopwait.h"
 #include "app/fonts.h"
 #include "app/sovel1.h"
 #include "app/sovelUnit2.h"
+#include "app/version.h"
 #include "platform/runtime.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QStringList>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -19,24 +26,63 @@ bool haveDisplay() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// The display the program tries: the X display, else the Wayland one, else the chosen platform.
+QByteArray displayName() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return qgetenv(variable);
+    return {};
+}
+
+// What Qt says while the application object connects to the display is held back: when the
+// connection fails Qt ends with a fatal message (and an abort), and the user gets one plain
+// sentence instead; when it works the held messages are printed as usual.
+QStringList heldMessages;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr,
+                     "sovel: no display found at %s (set DISPLAY or run under a desktop session)\n",
+                     displayName().constData());
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    heldMessages << qFormatLogMessage(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything needs a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("sovel " SOVEL_VERSION);
+        return 0;
+    }
     if (!haveDisplay()) {
         std::fputs("sovel: no display found (set DISPLAY or run under a desktop session)\n",
                    stderr);
         return 1;
     }
+    const QtMessageHandler previousHandler = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    for (const QString& message : std::as_const(heldMessages))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    heldMessages.clear();
+
+    // No application display name: Qt would append it to every window title.
     QApplication::setApplicationName(QStringLiteral("Sovel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Sovel"));
     // The main window alone decides when the program ends; the help window only hides.
     QApplication::setQuitOnLastWindowClosed(false);
     fonts::loadBundledFonts();
     QApplication::setFont(fonts::formFont());
+    // The help window and the error box show the program's icon too.
+    QApplication::setWindowIcon(TForm1::programIcon());
 
     SystemRuntime runtime;
     runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    // The pauses of typed output keep answering the desktop; no handler runs in them.
+    runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
     TForm1 form1(runtime);
     Form1 = &form1;

@@ -5,11 +5,14 @@
 // that sets a new interval restarts the QTimer, which registers it afresh, so a tick that falls
 // due during a long remark (typed with message processing) runs nested inside it, as the idle
 // remarks expect.
+//
+// The timer is a precise one: a coarse timer may fire up to 5% of its interval early or late, which
+// would put the idle remarks outside their 15 to 60 seconds.
 #include "app/qtidletimer.h"
 
 QtIdleTimer::QtIdleTimer(int intervalMs, QObject* parent)
     : QObject(parent), m_interval(intervalMs) {
-    m_timer.setTimerType(Qt::CoarseTimer);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_onTimer)
             m_onTimer();

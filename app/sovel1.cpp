@@ -8,6 +8,7 @@
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/sovelUnit2.h"
+#include "app/version.h"
 #include "crypto/blowfish.h"
 #include "crypto/sha1.h"
 #include "datafiles/startup.h"
@@ -20,8 +21,21 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+
+// The icon's resources are in a static library: registered by hand, outside any namespace.
+static void initIconResources() {
+    Q_INIT_RESOURCE(sovelicon);
+}
 
 namespace {
 
@@ -34,6 +48,38 @@ constexpr int kIdleInterval = 20000;
 } // namespace
 
 // ---- Input line ---------------------------------------------------------------------------
+
+TInputMemo::TInputMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Text written by the program (the turn's trim, clear and the merge's "completed") moves the
+    // caret as well; typing goes through keyPressEvent, which also ends here.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TInputMemo::showCaretLine);
+    connect(this, &QPlainTextEdit::textChanged, this, &TInputMemo::showCaretLine);
+}
+
+void TInputMemo::showCaretLine() {
+    // QPlainTextEdit scrolls by layout lines: the scroll value is the number of the top line,
+    // counting every wrapped line of every block before it.
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    int caretLine = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+        if (line.isValid())
+            caretLine += line.lineNumber();
+    }
+    const int lineHeight = std::max(1, fontMetrics().lineSpacing());
+    const int linesInView = std::max(1, viewport()->height() / lineHeight);
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() > caretLine)
+        bar->setValue(caretLine);
+    else if (bar->value() + linesInView <= caretLine)
+        bar->setValue(caretLine - linesInView + 1);
+}
+
+void TInputMemo::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    showCaretLine();
+}
 
 void TInputMemo::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
@@ -48,6 +94,7 @@ void TInputMemo::keyPressEvent(QKeyEvent* event) {
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+    showCaretLine();
 }
 
 void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
@@ -56,6 +103,7 @@ void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
             m_onKeyPress(key);
     }
     QPlainTextEdit::inputMethodEvent(event);
+    showCaretLine();
 }
 
 // ---- Form ---------------------------------------------------------------------------------
@@ -64,7 +112,8 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
     fonts::loadBundledFonts();
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Sovel 1.23"));
+    setWindowTitle(QStringLiteral("Sovel " SOVEL_VERSION));
+    setWindowIcon(programIcon());
     // Minimise and maximise only: no close button and no system menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
@@ -154,14 +203,16 @@ void TForm1::buildMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
 
-    About1 = MainMenu1->addMenu(QStringLiteral("File"));
+    // The underlined letters open the menus from the keyboard: Alt+F opens File with Exit
+    // chosen, Alt+H runs Help. Alt alone moves into the menu bar.
+    About1 = MainMenu1->addMenu(QStringLiteral("&File"));
     About1->setObjectName(QStringLiteral("About1"));
     Exit1 = About1->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 
     // A top-level item with its own action, no sub-menu.
-    Help1 = MainMenu1->addAction(QStringLiteral("Help"));
+    Help1 = MainMenu1->addAction(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
 
@@ -170,6 +221,33 @@ void TForm1::buildMenu() {
     build1->setObjectName(QStringLiteral("build1"));
     build1->setVisible(false);
     connect(build1, &QAction::triggered, this, [this] { build1Click(); });
+
+    MenuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    MenuKey->setObjectName(QStringLiteral("MenuKey"));
+    connect(MenuKey, &QShortcut::activated, this, [this] {
+        MainMenu1->setActiveAction(About1->menuAction());
+        About1->setActiveAction(Exit1);
+    });
+}
+
+QIcon TForm1::programIcon() {
+    static const QIcon icon = [] {
+        initIconResources();
+        QIcon drawn;
+        QSvgRenderer svg(QStringLiteral(":/icons/sovel.svg"));
+        if (!svg.isValid())
+            return drawn;
+        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            svg.render(&painter);
+            painter.end();
+            drawn.addPixmap(pixmap);
+        }
+        return drawn;
+    }();
+    return icon;
 }
 
 QStringList TForm1::welcomeLines() {

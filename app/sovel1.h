@@ -14,6 +14,7 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <functional>
@@ -23,6 +24,7 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QShortcut;
 class QStatusBar;
 class QtIdleTimer;
 class QtMemo;
@@ -34,16 +36,24 @@ class TForm2;
 // The input line: hands every key that produces a character to a handler before the control
 // acts on it, then lets the control insert it (Enter inserts its line break after the turn).
 // Letters composed by an input method (dead keys, compose sequences) count as typed keys too.
+//
+// The box is one line high and holds several lines (the Enter's line break stays in it after a
+// turn, and a long input wraps), so it keeps the caret's line in view after every change: on its
+// own QPlainTextEdit can be left scrolled past the last line, showing a blank box.
 class TInputMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     using KeyPressHandler = std::function<void(char key)>;
-    explicit TInputMemo(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    explicit TInputMemo(QWidget* parent = nullptr);
     void setOnKeyPress(KeyPressHandler handler) { m_onKeyPress = std::move(handler); }
+
+    // Scrolls so that the caret's line is among the lines in view.
+    void showCaretLine();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     KeyPressHandler m_onKeyPress;
@@ -72,6 +82,8 @@ public:
 
     // The welcome text of the output pane, one entry a line.
     static QStringList welcomeLines();
+    // The window icon, drawn from the bundled SVG at the usual icon sizes.
+    static QIcon programIcon();
 
     // Controls, named as in the form description.
     QFrame* Panel1;
@@ -84,6 +96,8 @@ public:
     QAction* Exit1;
     QAction* Help1;
     QAction* build1;
+    // F10 opens the File menu, as on the usual desktops.
+    QShortcut* MenuKey;
     QtIdleTimer* Timer1;
     // Design-time cipher components the form carries; nothing uses them.
     TCL_blowfish* CL_blowfish1;

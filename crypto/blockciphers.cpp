@@ -318,9 +318,10 @@ void TCL_blockcipher64::EncipherCTR(const void* in, void* out, uint32_t count) {
     auto* dst = static_cast<uint8_t*>(out);
     uint8_t counters[8 * batchBlocks];
     uint8_t keys[8 * batchBlocks];
-    // The tail takes a whole counter step, like a full block, and uses r bytes of its key.
+    // The tail takes a whole counter step, like a full block, and uses r bytes of its key. The
+    // blocks left are rounded up without adding first: left + 7 wraps for counts from 2^32 - 7.
     for (uint32_t left = count; left > 0;) {
-        const uint32_t m = std::min((left + 7) / 8, batchBlocks);
+        const uint32_t m = std::min(left / 8 + (left % 8 != 0), batchBlocks);
         for (uint32_t k = 0; k < m; ++k) {
             std::memcpy(counters + 8 * k, m_chainVector, 8);
             StepCounter(m_chainVector);

@@ -133,6 +133,11 @@ void TCL_blowfish::Wipe() {
 }
 
 void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
+    // Keying sets KeyReady before it expands the key. Called on its own, on an object that is not
+    // keyed, the schedule would leave keyed tables behind a false KeyReady, which neither the
+    // destructor nor a caller would think to wipe; the block functions' check applies here too.
+    if (!m_keyReady)
+        throw ECL_blockcipher("Cipher not initialized");
     const auto* k = static_cast<const uint8_t*>(key);
     const uint32_t n = sizeBits / 8; // bits of a trailing partial byte are ignored
     std::memcpy(m_sBoxes, InitialSBoxes, sizeof m_sBoxes);

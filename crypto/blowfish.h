@@ -34,6 +34,8 @@ public:
 
     // Overwrites the tables with 0xFF, then the IV and chain (TCL_blockcipher64).
     void Wipe() override;
+    // The key schedule, run by SetupKey once KeyReady is set. Unkeyed: ECL_blockcipher "Cipher
+    // not initialized", the tables untouched.
     void ExpandKey(const void* key, uint32_t sizeBits) override;
     // One 8-byte block, halves big-endian; in may equal out. Unkeyed: ECL_blockcipher
     // "Cipher not initialized", nothing written.

@@ -1,7 +1,8 @@
 // The conversation log, "log.txt" in the current working directory: each run adds an empty line
 // and an opening time stamp, then one line per input and answer, and a closing time stamp when
-// the run ends through File > Exit. Every line is handed to the operating system as it is
-// written, so a run that ends any other way loses nothing and a full disk shows on its line.
+// the run ends through File > Exit. Every line is flushed to the disk (fdatasync) as it is
+// written, so neither a run that ends any other way nor a power cut loses a line, and a full
+// disk shows on its line. A new log is created with mode 0600.
 #pragma once
 
 #include "conversation/turnlog.h"

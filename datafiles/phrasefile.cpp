@@ -48,7 +48,7 @@ void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
     source.OpenRead(srcPath);
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    target.Create(dstPath);
+    target.Rewrite(dstPath);        // in place only once complete
     target.SetFlushEachLine(false); // one write per buffer; Close() reports a failure
     do {
         target.WriteLine(cipher->EncipherText(std::string(TrimText(source.ReadLine()))));
@@ -63,7 +63,7 @@ void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
     source.OpenRead(srcPath);
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    target.Create(dstPath);
+    target.Rewrite(dstPath); // in place only once complete
     target.SetFlushEachLine(false);
     while (!source.Eof())
         target.WriteLine(cipher->DecipherText(source.ReadLine()));

@@ -65,8 +65,13 @@ void LoadDriveSettings() {
     const std::string path = CurrentDirPath("settings.ini");
     TIniFile ini(path);
     if (FileExists(path)) {
-        for (const DriveKey& k : driveKeys)
-            DriveSettings.*k.field = DriveValue(ini.ReadString(k.section, k.key, "0"));
+        // All six from one pass over the file: a large file is read once, not once per key.
+        std::array<TIniKey, driveKeys.size()> keys;
+        for (size_t i = 0; i < driveKeys.size(); ++i)
+            keys[i] = {driveKeys[i].section, driveKeys[i].key, "0"};
+        const std::vector<std::string> values = ini.ReadStrings(keys);
+        for (size_t i = 0; i < driveKeys.size(); ++i)
+            DriveSettings.*driveKeys[i].field = DriveValue(values[i]);
         return;
     }
     for (const DriveKey& k : driveKeys)

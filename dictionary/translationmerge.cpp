@@ -60,7 +60,7 @@ void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)
     TextFile target;
     source.OpenRead(kSourceName);
     list.OpenRead(kListName);
-    target.Create(kTargetName);
+    target.Rewrite(kTargetName); // the old "data4.txt" stays until the new one is complete
     // Lines collect in the file's buffer: a write failure (a full disk) shows on a later line or
     // at the close, not on the line that met it; flushing each line would cost a system call per
     // line of a 1.5-million-line text.

@@ -1,6 +1,8 @@
 // File names and existence tests over POSIX calls.
 #include "platform/files.h"
 
+#include "platform/fileio.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,5 +29,5 @@ bool FileExists(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+    return fileio::Remove(path) == 0;
 }

@@ -2,11 +2,11 @@
 #include "platform/filestream.h"
 
 #include "platform/exception.h"
+#include "platform/fileio.h"
 #include "platform/ioerror.h"
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,32 +26,30 @@ std::string fullPath(const std::string& path) {
 
 TFileStream::TFileStream(const std::string& path, Mode mode) : m_path(fullPath(path)) {
     if (mode == fmOpenRead) {
-        m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        // A folder opens for reading on POSIX but is no file to read.
-        struct stat st;
-        if (m_fd >= 0 && (fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        // Only a regular file is read, and opening never waits (a FIFO, a device).
+        m_fd = fileio::OpenRegularForReading(m_path);
         if (m_fd < 0)
             throw Exception("Cannot open file " + m_path);
     } else {
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0)
+        m_replacement = std::make_unique<ReplacementFile>();
+        if (m_replacement->Begin(m_path) != 0)
             throw Exception("Cannot create file " + m_path);
+        m_fd = m_replacement->Fd();
     }
 }
 
 TFileStream::~TFileStream() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_replacement)
+        m_replacement.reset(); // an unfinished file is removed; the old one stays
+    else if (m_fd >= 0)
+        fileio::Close(m_fd);
 }
 
 uint32_t TFileStream::Read(void* buffer, uint32_t count) {
     auto* out = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (m_fd >= 0 && done < count) {
-        ssize_t n = ::read(m_fd, out + done, count - done);
+        ssize_t n = fileio::Read(m_fd, out + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -67,7 +65,7 @@ uint32_t TFileStream::Write(const void* buffer, uint32_t count) {
     const auto* in = static_cast<const char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = m_fd >= 0 ? ::write(m_fd, in + done, count - done) : (errno = EBADF, -1);
+        ssize_t n = m_fd >= 0 ? fileio::Write(m_fd, in + done, count - done) : (errno = EBADF, -1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -89,6 +87,12 @@ void TFileStream::Close() {
         return;
     int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (m_replacement) {
+        const std::unique_ptr<ReplacementFile> replacement = std::move(m_replacement);
+        if (const int err = replacement->Commit())
+            throw EInOutError(InOutCodeFromErrno(err, m_path));
+        return;
+    }
+    if (fileio::Close(fd) != 0 && errno != EINTR)
         throw EInOutError(InOutCodeFromErrno(errno, m_path));
 }

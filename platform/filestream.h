@@ -1,18 +1,24 @@
 // Byte file streams: a file opened for reading or created for writing, read and written at the
 // current position through TStream. The data-file passes run the cipher's stream operations over
-// these. Opening and creating fail with "Cannot open file %s" / "Cannot create file %s" (the full
+// these. A created file is written under a temporary name and put in place by a successful
+// Close(); until then, and for good when anything fails, a file of that name keeps its old
+// content. Opening for reading takes only a regular file and never blocks. Opening and creating
+// fail with "Cannot open file %s" / "Cannot create file %s" (the full
 // path); a failed read or write raises too, so a full disk never passes as success.
 #pragma once
 
 #include "platform/stream.h"
 
+#include <memory>
 #include <string>
+
+class ReplacementFile;
 
 class TFileStream : public TStream {
 public:
     enum Mode {
         fmOpenRead, // an existing file, read only
-        fmCreate,   // a new empty file, replacing any file of that name
+        fmCreate,   // a new file, replacing any file of that name when Close() succeeds
     };
 
     TFileStream(const std::string& path, Mode mode);
@@ -27,11 +33,13 @@ public:
     uint32_t Write(const void* buffer, uint32_t count) override;
     uint64_t Size() const override;
 
-    // Closes the file; a failure that only shows at closing (delayed write errors) raises.
+    // Closes the file (a created one is flushed to disk and put in place); a failure that only
+    // shows at closing (delayed write errors) raises.
     void Close();
     const std::string& Path() const { return m_path; }
 
 private:
     std::string m_path;
     int m_fd = -1;
+    std::unique_ptr<ReplacementFile> m_replacement; // a created file until Close()
 };

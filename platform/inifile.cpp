@@ -1,12 +1,12 @@
-// INI-file access: a fresh parse of the file for every call; files are a few lines long.
+// INI-file access: a fresh pass over the file for every call, reading several keys in one pass
+// where the caller asks for them together.
 #include "platform/inifile.h"
 
 #include "platform/exception.h"
+#include "platform/fileio.h"
 
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,33 +134,106 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
     }
 }
 
-std::vector<std::string> TIniFile::readLines() const {
-    std::vector<std::string> lines;
+// Hands each line of the file to f, one CR dropped from its end, reusing one buffer: a pass
+// holds one line at a time, whatever the file's size. f returns false to end the pass early.
+// Returns false when the file is there but could not be read to its end.
+template <class F> bool TIniFile::forEachLine(F&& f) const {
     // Only a regular file is read: a device or a pipe in its place (a link to /dev/zero, say)
     // would never end.
     struct stat st;
     if (stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return lines;
-    std::ifstream in(m_path, std::ios::binary);
+        return true;
+    const int fd = fileio::OpenRegularForReading(m_path);
+    if (fd < 0)
+        return false;
+    bool ok = true, more = true;
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+    char buffer[16384];
+    while (more) {
+        const ssize_t n = fileio::Read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        std::string_view rest(buffer, static_cast<size_t>(n));
+        while (more && !rest.empty()) {
+            const size_t lf = rest.find('\n');
+            line.append(rest.substr(0, lf));
+            if (lf == std::string_view::npos)
+                break;
+            rest.remove_prefix(lf + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            more = f(std::string_view(line));
+            line.clear();
+        }
     }
+    if (fileio::Close(fd) != 0)
+        ok = false;
+    if (ok && more && !line.empty()) {
+        if (line.back() == '\r')
+            line.pop_back();
+        f(std::string_view(line));
+    }
+    return ok;
+}
+
+std::vector<std::string> TIniFile::readLines(bool* failed) const {
+    std::vector<std::string> lines;
+    const bool ok = forEachLine([&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    });
+    // A file that is there but cannot be read is a failure the writer must not paper over (it
+    // would rewrite the file without the keys it could not see).
+    if (failed)
+        *failed = !ok;
     return lines;
+}
+
+std::vector<std::string> TIniFile::ReadStrings(std::span<const TIniKey> keys) const {
+    // One pass over the lines, each key moving from waiting (for the first section of its name)
+    // to open (inside that section) to done (its line found, or the section over). Later
+    // sections of the same name are never searched, as with one key at a time.
+    enum State { waiting, open, done };
+    std::vector<std::string> values;
+    std::vector<State> states(keys.size(), waiting);
+    for (const TIniKey& k : keys)
+        values.emplace_back(k.defaultValue);
+    size_t notDone = keys.size(), openCount = 0;
+    forEachLine([&](std::string_view line) {
+        std::string_view name, k, v;
+        if (sectionName(line, name)) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (states[i] == open) {
+                    states[i] = done;
+                    --notDone;
+                    --openCount;
+                } else if (states[i] == waiting && sameName(name, keys[i].section)) {
+                    states[i] = open;
+                    ++openCount;
+                }
+            }
+        } else if (openCount > 0 && keyLine(line, k, v)) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (states[i] == open && sameName(k, keys[i].key)) {
+                    values[i] = v;
+                    states[i] = done;
+                    --notDone;
+                    --openCount;
+                }
+        }
+        return notDone > 0;
+    });
+    return values;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    std::vector<std::string> lines = readLines();
-    SectionRange r = findSection(lines, section);
-    std::string_view k, v;
-    if (r.found)
-        for (size_t i = r.header + 1; i < r.end; ++i)
-            if (keyLine(lines[i], k, v) && sameName(k, key))
-                return std::string(v);
-    return std::string(defaultValue);
+    const TIniKey one{section, key, defaultValue};
+    return std::move(ReadStrings({&one, 1}).front());
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -172,7 +245,10 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::vector<std::string> lines = readLines();
+    bool readFailed = false;
+    std::vector<std::string> lines = readLines(&readFailed);
+    if (readFailed)
+        throw Exception("Unable to write to " + m_path);
     std::string entry(key);
     entry.append("=").append(value);
     SectionRange r = findSection(lines, section);
@@ -204,23 +280,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         text += line;
         text += "\r\n";
     }
-    // Written in place, not through a new file renamed over the old one: that keeps a link
-    // pointing at the file working, and a full disk shows up as a failed write.
-    bool ok = false;
-    int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ok = ::close(fd) == 0 && done == text.size();
-    }
-    if (!ok)
+    // The file is replaced as a whole, so a failure (a full disk) leaves the keys written before
+    // in place; a link pointing at the file keeps working, and a new file is private to its
+    // owner (it may hold the data passphrase).
+    if (WriteWholeFile(m_path, text, 0600) != 0)
         throw Exception("Unable to write to " + m_path);
 }
 

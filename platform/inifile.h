@@ -1,19 +1,27 @@
 // A small INI-file access of our own, in the usual Windows form: "[section]" lines open a section,
 // "key=value" lines hold the values. Section and key names compare case-insensitively (A to Z).
-// Every read goes to the file again and every write rewrites the file at once, so reads and
-// writes are one key at a time and nothing is cached between calls.
+// Every read goes to the file again and every write rewrites the file at once, so nothing is
+// cached between calls. A read is one pass over the file, in time linear in its size and holding
+// one line at a time; ReadStrings reads several keys in that one pass.
 //
 // Reading never fails: a missing or unreadable file, or one that is no regular file, reads as
-// empty. A line is a key line when it holds "="; the key is the text before the first "=", the
-// value the text after it, both trimmed of blanks, tabs and CR. Only the first section of a
-// given name is searched, and in it the first line of the key wins. Lines outside any section,
-// comment lines (";" or "#") and other lines are kept as they are when the file is rewritten.
+// empty (a write refuses to replace a file it could not read). A line is a key line when it holds
+// "="; the key is the text before the first "=", the value the text after it, both trimmed of
+// blanks, tabs and CR. Only the first section of a given name is searched, and in it the first line
+// of the key wins. Lines outside any section, comment lines (";" or "#") and other lines are kept
+// as they are when the file is rewritten.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A key to read, and the value it reads as when it is missing.
+struct TIniKey {
+    std::string_view section, key, defaultValue;
+};
 
 class TIniFile {
 public:
@@ -23,6 +31,9 @@ public:
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
+    // The values of several keys from one pass over the file, in the order of keys; each is what
+    // ReadString would give for it.
+    std::vector<std::string> ReadStrings(std::span<const TIniKey> keys) const;
     // The value read as an integer in the platform's way (see TryStrToInt); defaultValue when the
     // key is missing or its text is no integer.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
@@ -34,7 +45,10 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
 
 private:
-    std::vector<std::string> readLines() const;
+    // Returns false when the file is there but could not be read to its end.
+    template <class F> bool forEachLine(F&& f) const;
+    // failed, when given, is set when the file is there but could not be read.
+    std::vector<std::string> readLines(bool* failed = nullptr) const;
 
     std::string m_path;
 };

@@ -65,7 +65,9 @@ void SystemRuntime::ProcessMessages() {
 }
 
 void SystemRuntime::Sleep(int milliseconds) {
-    if (milliseconds > 0)
+    if (m_sleep)
+        m_sleep(milliseconds);
+    else if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

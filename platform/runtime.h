@@ -50,6 +50,9 @@ public:
     void SetProcessMessages(std::function<void()> callback) {
         m_processMessages = std::move(callback);
     }
+    // The window plugs in a pause that still answers the desktop (its liveness checks and
+    // repaints) while no handler of the program runs; without it Sleep is the thread's sleep.
+    void SetSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
 
     void ProcessMessages() override;
     void Sleep(int milliseconds) override;
@@ -60,5 +63,6 @@ public:
 
 private:
     std::function<void()> m_processMessages;
+    std::function<void(int)> m_sleep;
     RandomGenerator m_random;
 };

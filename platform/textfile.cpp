@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,10 +20,15 @@ void TextFile::open(const std::string& path, int flags, Mode mode) {
     closeQuietly();
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = mode == Mode::Input ? fileio::OpenRegularForReading(path)
+                                 : fileio::OpenRegularForWriting(path, flags, m_createMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw EInOutError(InOutCodeFromErrno(errno, path));
+    attach(fd, path, mode);
+}
+
+void TextFile::attach(int fd, const std::string& path, Mode mode) {
     m_fd = fd;
     m_mode = mode;
     m_path = path;
@@ -37,16 +41,21 @@ void TextFile::open(const std::string& path, int flags, Mode mode) {
 
 void TextFile::OpenRead(const std::string& path) {
     open(path, O_RDONLY, Mode::Input);
-    // Opening a folder for reading succeeds on Linux; the runtime refuses it.
-    struct stat st {};
-    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        closeQuietly();
-        throw EInOutError(ioAccessDenied);
-    }
 }
 
-void TextFile::Create(const std::string& path) {
+void TextFile::Create(const std::string& path, mode_t mode) {
+    m_createMode = mode;
     open(path, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output);
+    m_createMode = 0666;
+}
+
+void TextFile::Rewrite(const std::string& path) {
+    closeQuietly();
+    auto replacement = std::make_unique<ReplacementFile>();
+    if (const int err = replacement->Begin(path))
+        throw EInOutError(InOutCodeFromErrno(err, path));
+    attach(replacement->Fd(), path, Mode::Output);
+    m_replacement = std::move(replacement);
 }
 
 void TextFile::OpenAppend(const std::string& path) {
@@ -64,7 +73,7 @@ bool TextFile::fill() {
     m_pos = 0;
     m_len = 0;
     for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        const ssize_t n = fileio::Read(m_fd, m_buffer.data(), m_buffer.size());
         if (n > 0) {
             m_len = static_cast<size_t>(n);
             return true;
@@ -133,8 +142,10 @@ void TextFile::WriteLine(std::string_view text) {
         throw EInOutError(ioNotOpenForOutput);
     m_out.append(text);
     m_out.append("\r\n");
-    if (m_flushEachLine || m_out.size() >= kBufferSize)
+    if (m_flushEachLine || m_syncEachLine || m_out.size() >= kBufferSize)
         Flush();
+    if (m_syncEachLine && fileio::SyncData(m_fd) != 0)
+        throw EInOutError(InOutCodeFromErrno(errno, m_path));
 }
 
 void TextFile::Flush() {
@@ -142,7 +153,7 @@ void TextFile::Flush() {
         return;
     size_t done = 0;
     while (done < m_out.size()) {
-        const ssize_t n = ::write(m_fd, m_out.data() + done, m_out.size() - done);
+        const ssize_t n = fileio::Write(m_fd, m_out.data() + done, m_out.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -169,17 +180,29 @@ void TextFile::Close() {
     const int fd = m_fd;
     m_fd = -1;
     m_mode = Mode::Closed;
-    if (::close(fd) < 0 && errno != EINTR)
+    if (m_replacement) {
+        // The descriptor belongs to the replacement, which closes it and puts the file in place.
+        const std::unique_ptr<ReplacementFile> replacement = std::move(m_replacement);
+        if (const int err = replacement->Commit())
+            throw EInOutError(InOutCodeFromErrno(err, m_path));
+        return;
+    }
+    if (fileio::Close(fd) < 0 && errno != EINTR)
         throw EInOutError(InOutCodeFromErrno(errno, m_path));
 }
 
 void TextFile::closeQuietly() {
+    if (m_replacement) {
+        // An unfinished rewrite leaves the old file as it was.
+        m_replacement.reset();
+        m_fd = -1;
+    }
     if (m_fd >= 0) {
         if (m_mode == Mode::Output && !m_out.empty()) {
             // Best effort: a destructor cannot report.
-            [[maybe_unused]] auto n = ::write(m_fd, m_out.data(), m_out.size());
+            [[maybe_unused]] auto n = fileio::Write(m_fd, m_out.data(), m_out.size());
         }
-        ::close(m_fd);
+        fileio::Close(m_fd);
     }
     m_fd = -1;
     m_mode = Mode::Closed;

@@ -9,8 +9,10 @@
 // with 105.
 #pragma once
 
+#include "platform/fileio.h"
 #include "platform/ioerror.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +24,18 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
+    // Opening never blocks and takes only a regular file (after following links): a FIFO, a
+    // socket, a device or a folder under the name fails with 5, "File access denied".
+
     // Opens an existing file for reading from its first line.
     void OpenRead(const std::string& path);
-    // Creates the file, or empties it when it exists, for writing.
-    void Create(const std::string& path);
+    // Creates the file, or empties it when it exists, for writing; a new file gets mode (less
+    // the umask).
+    void Create(const std::string& path, mode_t mode = 0666);
+    // Writes the file anew as a whole: the lines go to a temporary file in the same folder, and
+    // only a successful Close() puts it in place of path (ReplacementFile). Until then, and for
+    // good when anything fails, the file at path keeps its old content.
+    void Rewrite(const std::string& path);
     // Opens an existing file for writing at its end (a missing file fails with 2, not created).
     void OpenAppend(const std::string& path);
 
@@ -43,8 +53,12 @@ public:
     void WriteLine(std::string_view text);
     void Flush();
     void SetFlushEachLine(bool on) { m_flushEachLine = on; }
+    // With SyncEachLine every line is also flushed to the disk (fdatasync) before WriteLine
+    // returns, so a power cut loses no line that was written.
+    void SetSyncEachLine(bool on) { m_syncEachLine = on; }
 
-    // Writes what is buffered and closes; a file that is not open fails with 103.
+    // Writes what is buffered and closes (after Rewrite: puts the new file in place); a file
+    // that is not open fails with 103.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
@@ -52,6 +66,7 @@ public:
 private:
     enum class Mode { Closed, Input, Output };
     void open(const std::string& path, int flags, Mode mode);
+    void attach(int fd, const std::string& path, Mode mode);
     bool fill(); // reads more into the buffer; false at the end of the data
     void requireInput();
     void closeQuietly();
@@ -60,6 +75,9 @@ private:
     Mode m_mode = Mode::Closed;
     std::string m_path;
     bool m_flushEachLine = true;
+    bool m_syncEachLine = false;
+    mode_t m_createMode = 0666;
+    std::unique_ptr<ReplacementFile> m_replacement; // set between Rewrite and Close
     bool m_atEnd = false; // met the end of the data or a Ctrl-Z at a line start
     std::vector<char> m_buffer;
     size_t m_pos = 0;  // reading: next unread byte in m_buffer

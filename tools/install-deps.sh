@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, testing and running Sovel need.
+# Installs the Debian 12 packages that building, testing, packaging and running Sovel need.
 # Skips apt-get when everything is there already, so repeated runs stay fast.
 # With --list it only prints the package names, one a line.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
-    xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core libx11-dev
+    xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-liberation2
     wordnet-base dict-freedict-eng-spa scowl dictzip time xxd
+    scdoc librsvg2-bin lintian appstream desktop-file-utils man-db
 )
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${packages[@]}"

@@ -12,7 +12,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 // ---- Windows-1252 ---------------------------------------------------------------------------
 
@@ -207,6 +210,39 @@ TEST(QtIdleTimerTest, ATickThatSetsTheIntervalCanRunNestedInsideItself) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 3000));
     timer.SetEnabled(false);
     EXPECT_EQ(deepest, 2);
+}
+
+TEST(QtIdleTimerTest, TicksOnTimeNeverEarly) {
+    // Eight timers of 2000 ms started 13 ms apart, so that their due times fall at different
+    // fractions of a second: a coarse timer would move several of them by up to 100 ms, to the
+    // nearest round fraction, early as often as late. A busy machine only makes a tick late, so
+    // no tick may be early, and the best must be on time.
+    constexpr int kTimers = 8, kInterval = 2000;
+    std::vector<std::unique_ptr<QtIdleTimer>> timers;
+    std::vector<QElapsedTimer> clocks(kTimers);
+    std::vector<qint64> ticked(kTimers, -1);
+    for (int i = 0; i < kTimers; ++i) {
+        timers.push_back(std::make_unique<QtIdleTimer>(kInterval));
+        QtIdleTimer* timer = timers.back().get();
+        timer->setOnTimer([&, i, timer] {
+            if (ticked[i] < 0)
+                ticked[i] = clocks[i].elapsed();
+            timer->SetEnabled(false);
+        });
+        clocks[i].start();
+        timer->SetEnabled(true);
+        QTest::qWait(13);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::none_of(ticked.begin(), ticked.end(), [](qint64 t) { return t < 0; }); },
+        10000));
+    QStringList shown;
+    for (int i = 0; i < kTimers; ++i) {
+        EXPECT_GE(ticked[i], kInterval - 10) << "timer " << i << " ticked early";
+        shown << QString::number(ticked[i]);
+    }
+    ::testing::Test::RecordProperty("ticked_ms", shown.join(' ').toStdString());
+    EXPECT_LE(*std::min_element(ticked.begin(), ticked.end()), kInterval + 40);
 }
 
 // ---- Error box ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // idle timer. Each test runs in a fresh working directory with a small phrase file and dictionary,
 // a runtime whose pauses return at once, and the error box intercepted.
 #include "app/cp1252.h"
+#include "app/desktopwait.h"
 #include "app/errorbox.h"
 #include "app/qtidletimer.h"
 #include "app/sovel1.h"
@@ -15,13 +16,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +82,21 @@ void enterLine(TForm1& form, const QString& line) {
     typeInto(form.Memo2, line);
     QTest::keyClick(form.Memo2, Qt::Key_Return);
 }
+
+// The test runtime, whose pauses return at once unless a test makes them answer the desktop as the
+// program's pauses do; a test can also act at each pause.
+class PausingRuntime : public FakeRuntime {
+public:
+    void Sleep(int milliseconds) override {
+        FakeRuntime::Sleep(milliseconds);
+        if (onPause)
+            onPause();
+        if (answerDesktop)
+            desktopwait::pause(2);
+    }
+    std::function<void()> onPause;
+    bool answerDesktop = false;
+};
 
 class FormTest : public ::testing::Test {
 protected:
@@ -132,7 +154,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_dirPath = m_dir.path();
     QString m_oldDir;
-    FakeRuntime m_runtime;
+    PausingRuntime m_runtime;
     errorbox::Presenter m_previousBox;
     std::vector<std::string> m_boxes;
     std::vector<bool> m_boxWhileWindowShown;
@@ -157,9 +179,9 @@ TEST_F(FormTest, StartsWithTheFormSettingsAndTheWelcomeText) {
     EXPECT_TRUE(form.Memo1->font().bold());
     EXPECT_EQ(form.font().pixelSize(), 11);
     // The faces travel inside the program.
-    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans.ttf"));
-    EXPECT_TRUE(QFile::exists(":/fonts/DejaVuSans-Bold.ttf"));
-    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "DejaVu Sans");
+    EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Regular.ttf"));
+    EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Bold.ttf"));
+    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "Liberation Sans");
     EXPECT_EQ(form.Timer1->Interval(), 20000);
     EXPECT_TRUE(form.Timer1->Enabled());
     EXPECT_EQ(QApplication::focusWidget(), form.Memo2);
@@ -250,6 +272,94 @@ TEST_F(FormTest, TheIdleTimerTicksThroughTheMessageLoop) {
     EXPECT_GE(form.Timer1->Interval(), 15000);
 }
 
+// ---- What the input line shows --------------------------------------------------------------
+
+// Columns of the input line's rendered text area that hold ink (a pixel much darker than the
+// box's background). A caret alone makes one or two; typed letters make several each.
+int inkColumns(TInputMemo* line) {
+    const QImage image = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor base = line->palette().color(QPalette::Base);
+    const int frame = line->frameWidth();
+    int columns = 0;
+    for (int x = frame; x < image.width() - frame; ++x) {
+        for (int y = frame; y < image.height() - frame; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (base.lightness() - c.lightness() > 96) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// The typed text shows: far more inked columns than a caret, and the caret's line is the one in
+// view.
+void expectShowsTypedText(TInputMemo* line, const QString& typed, const char* when) {
+    QCoreApplication::processEvents();
+    const int letters = QString(typed).remove(' ').size();
+    EXPECT_GE(inkColumns(line), 2 * letters) << when << ": '" << typed.toStdString() << "'";
+    EXPECT_TRUE(line->viewport()->rect().contains(line->cursorRect())) << when;
+}
+
+TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterEveryTurn) {
+    writeContent();
+    TForm1& form = start();
+    const QString turns[] = {"hello", "i am fine",  "define cat",     "define emu",
+                             "hello", "define dog", "nothing to say", "hello"};
+    int n = 0;
+    for (const QString& text : turns) {
+        typeInto(form.Memo2, text);
+        expectShowsTypedText(form.Memo2, text, qPrintable(QString("turn %1").arg(++n)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+        EXPECT_LE(inkColumns(form.Memo2), 2) << "after turn " << n; // empty box, caret at most
+    }
+    EXPECT_EQ(logLines().size(), 2u + 2 * std::size(turns)); // every turn answered
+}
+
+TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterInputsThatStayOnTheLine) {
+    writeContent();
+    TForm1& form = start();
+    enter("hello");
+    enter("i am fine");
+    // Inputs that end the turn early keep their text and Enter's line break; what is typed next
+    // goes on the caret's line, which is the one shown.
+    const QString kept[] = {"", "?!,", "  ", "hello"};
+    for (const QString& text : kept) {
+        enter(text);
+        typeInto(form.Memo2, "abc");
+        expectShowsTypedText(form.Memo2, "abc", qPrintable("after '" + text + "'"));
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+    }
+    // An input long enough to wrap: the end being typed stays in view.
+    const QString longLine = QString("the quick brown fox jumps over the lazy dog ").repeated(4);
+    typeInto(form.Memo2, longLine + "tail");
+    expectShowsTypedText(form.Memo2, "tail", "long input");
+    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    typeInto(form.Memo2, "after");
+    expectShowsTypedText(form.Memo2, "after", "after the long input");
+}
+
+TEST_F(FormTest, TheInputLineShowsKeysTypedWhileAReplyWasTyped) {
+    writeContent();
+    TForm1& form = start();
+    for (int turn = 0; turn < 4; ++turn) {
+        typeInto(form.Memo2, "hello");
+        // Keys pressed during the reply wait in the queue and reach the line after the turn.
+        for (QChar c : QStringLiteral("i am fine"))
+            QCoreApplication::postEvent(
+                form.Memo2,
+                new QKeyEvent(QEvent::KeyPress,
+                              c == ' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - 'a'),
+                              Qt::NoModifier, QString(c)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+        expectShowsTypedText(form.Memo2, "i am fine", qPrintable(QString("turn %1").arg(turn)));
+        QTest::keyClick(form.Memo2, Qt::Key_Return);
+    }
+}
+
 // ---- Menu and panes -------------------------------------------------------------------------
 
 TEST_F(FormTest, HelpShowsTheOneHelpWindowAgainWithWhatWasTypedIntoIt) {
@@ -299,11 +409,13 @@ TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
     for (QAction* top : form.MainMenu1->actions()) {
         if (!top->isVisible())
             continue;
-        visible << top->text();
+        // The captions as shown: "&" only marks the underlined letter.
+        const QString caption = QString(top->text()).remove('&');
+        visible << caption;
         if (top->menu())
             for (QAction* item : top->menu()->actions())
                 if (item->isVisible())
-                    visible << top->text() + ">" + item->text();
+                    visible << caption + ">" + QString(item->text()).remove('&');
     }
     EXPECT_EQ(visible, (QStringList{"File", "File>Exit", "Help"}));
     EXPECT_FALSE(form.build1->isVisible());
@@ -327,6 +439,155 @@ TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
                                                // the "headword" read at the end of the file
                                                ""};
     EXPECT_EQ(merged, expected);
+}
+
+TEST_F(FormTest, TheMenusOpenFromTheKeyboardAndTheirKeysNeverReachTheInputLine) {
+    writeContent();
+    TForm1& form = start();
+    TForm2 help;
+    form.setHelpWindow(&help);
+    int builds = 0;
+    QObject::connect(form.build1, &QAction::triggered, [&] { ++builds; });
+    typeInto(form.Memo2, "ab");
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+
+    // F10 opens File with Exit chosen; moving along the menu bar never reaches the hidden item.
+    QTest::keyClick(form.Memo2, Qt::Key_F10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.About1; }, 2000));
+    EXPECT_EQ(form.About1->activeAction(), form.Exit1);
+    for (int step = 0; step < 4; ++step) {
+        QWidget* target = openMenu() ? static_cast<QWidget*>(openMenu()) : form.MainMenu1;
+        QTest::keyClick(target, Qt::Key_Right);
+        EXPECT_NE(form.MainMenu1->activeAction(), form.build1);
+    }
+    QTest::keyClick(openMenu() ? static_cast<QWidget*>(openMenu()) : form.MainMenu1,
+                    Qt::Key_Escape);
+    QTest::keyClick(form.MainMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(openMenu() == nullptr);
+
+    // Alt+H runs Help.
+    form.Memo2->setFocus();
+    QTest::keyClick(form.Memo2, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }, 2000));
+    help.hide();
+    form.activateWindow();
+    form.Memo2->setFocus();
+
+    // Alt+F then Enter: File > Exit, which writes the closing stamp (here the test's process end
+    // reports itself in the box instead of ending the process).
+    QTest::keyClick(form.Memo2, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.About1; }, 2000));
+    EXPECT_EQ(form.About1->activeAction(), form.Exit1);
+    QTest::keyClick(form.About1, Qt::Key_Return);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
+    EXPECT_EQ(logLines().back(), stamp());
+
+    // None of the menu keys reached the input line, and the hidden item never ran.
+    EXPECT_EQ(form.memo2().Text(), "ab");
+    EXPECT_EQ(builds, 0);
+}
+
+TEST_F(FormTest, TheWindowIconIsDrawnFromTheBundledSvg) {
+    writeContent();
+    TForm1& form = start();
+    const QIcon icon = form.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 128}) {
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        int opaque = 0, bubbleBlue = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                opaque += c.alpha() > 200;
+                // The speech bubble's fill, #2f6db5.
+                bubbleBlue += c.alpha() > 200 && std::abs(c.red() - 0x2f) < 24 &&
+                              std::abs(c.green() - 0x6d) < 24 && std::abs(c.blue() - 0xb5) < 24;
+            }
+        }
+        EXPECT_GT(opaque, size * size / 2) << size;
+        EXPECT_GT(bubbleBlue, size * size / 8) << size;
+    }
+}
+
+TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
+    writeContent();
+    TForm1& form = start();
+    QWindow* window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Exposes reach the window (which then puts its drawn image back on the screen).
+    int exposes = 0;
+    struct ExposeCounter : QObject {
+        int* count = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override {
+            *count += event->type() == QEvent::Expose;
+            return false;
+        }
+    } counter;
+    counter.count = &exposes;
+    window->installEventFilter(&counter);
+    QTimer dueAtOnce; // a timer that would fire at the next chance
+    dueAtOnce.setSingleShot(true);
+    dueAtOnce.setInterval(0);
+
+    // At the first pause of the reply the desktop and the user act: keys typed (an Enter among
+    // them), a close request, an uncovered window, a timer due at once.
+    bool queued = false, timerRan = false, closedDuringTurn = false, deletedDuringTurn = false;
+    QPointer<QObject> doomed;
+    std::vector<std::string> inputDuringTurn;
+    m_runtime.answerDesktop = true;
+    m_runtime.onPause = [&] {
+        if (!queued) {
+            queued = true;
+            using Wsi = QWindowSystemInterface;
+            for (QChar c : QStringLiteral("ok")) {
+                const int key = Qt::Key_A + (c.unicode() - 'a');
+                Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(window, QEvent::KeyPress, key,
+                                                               Qt::NoModifier, QString(c));
+                Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(window, QEvent::KeyRelease, key,
+                                                               Qt::NoModifier, QString(c));
+            }
+            Wsi::handleKeyEvent<Wsi::AsynchronousDelivery>(window, QEvent::KeyPress, Qt::Key_Return,
+                                                           Qt::NoModifier, QStringLiteral("\r"));
+            Wsi::handleCloseEvent<Wsi::AsynchronousDelivery>(window);
+            Wsi::handleExposeEvent<Wsi::AsynchronousDelivery>(window,
+                                                              QRect(QPoint(), window->size()));
+            QObject::connect(&dueAtOnce, &QTimer::timeout, [&] { timerRan = true; });
+            dueAtOnce.start();
+            // An object let go inside the turn is deleted once the turn has returned.
+            doomed = new QObject;
+            doomed->deleteLater();
+            exposes = 0;
+            return;
+        }
+        if (m_runtime.Sleeps().size() <= std::string("Hello there!").size()) {
+            inputDuringTurn.push_back(form.memo2().Text());
+            closedDuringTurn |= !form.isVisible();
+            deletedDuringTurn |= doomed.isNull();
+        }
+    };
+    typeInto(form.Memo2, "hello");
+    QTest::keyClick(form.Memo2, Qt::Key_Return);
+
+    // The turn ran to its end with nothing but the repaint in between.
+    EXPECT_GT(exposes, 0) << "the uncovered window was not repainted during the turn";
+    EXPECT_FALSE(timerRan);
+    EXPECT_FALSE(closedDuringTurn);
+    EXPECT_FALSE(deletedDuringTurn);
+    ASSERT_EQ(inputDuringTurn.size(), std::string("Hello there!").size() - 1);
+    for (const std::string& text : inputDuringTurn)
+        EXPECT_EQ(text, "hello");
+    const std::vector<std::string> afterFirst = {"", stamp(), "U: hello", "C: Hello there!hello"};
+    EXPECT_EQ(logLines(), afterFirst);
+
+    // Then what waited runs in its order: the keys, the Enter's turn, the timer, the close.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(doomed.isNull());
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "U: ok");
+    EXPECT_EQ(lines[5], "C: Well I see.");
 }
 
 // ---- Failures -------------------------------------------------------------------------------

@@ -25,8 +25,10 @@ launch() {
         sh "$launcher"
 }
 
-# A new folder gets the content, and the program runs inside it.
-launch
+# A new folder gets the content, and the program runs inside it. The folder is private to its
+# owner whatever the umask.
+(umask 022 && launch)
+[ "$(stat -c %a "$tmp/run")" = 700 ] || fail "new data folder has mode $(stat -c %a "$tmp/run")"
 [ "$(cat "$tmp/run/started-in.txt")" = "$tmp/run" ] || fail "not started in the data folder"
 cmp -s "$tmp/content/data.txt" "$tmp/run/data.txt" || fail "data.txt not copied"
 cmp -s "$tmp/content/soveldata/english-spanish.txt" "$tmp/run/soveldata/english-spanish.txt" ||
@@ -57,4 +59,9 @@ printf '~~~\r\ncat\r\n~~~\r\n' >"$tmp/content/data2.txt"
 launch
 [ ! -e "$tmp/run/data2.dat" ] || fail "stale data2.dat kept beside a new data2.txt"
 cmp -s "$tmp/content/data2.txt" "$tmp/run/data2.txt" || fail "data2.txt not copied"
+# A folder the user already has keeps its mode.
+mkdir -m 0755 "$tmp/own"
+SOVEL_PROGRAM="$tmp/bin/sovel" SOVEL_CONTENT_DIR="$tmp/content" SOVEL_DATA_DIR="$tmp/own" \
+    sh "$launcher"
+[ "$(stat -c %a "$tmp/own")" = 755 ] || fail "existing data folder's mode changed"
 echo "launcher test passed"

@@ -35,6 +35,14 @@ std::vector<std::string> sound() {
             "~~~"};
 }
 
+// A line that the memo holds whole but the output pane, in its wider face, would break.
+std::string widerThanThePaneOnly() {
+    std::string line;
+    while (paneWidth(line) <= kMaxPaneWidth)
+        line += "mo ";
+    return line;
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::string> lines;
@@ -71,6 +79,7 @@ TEST(DictionaryCheck, RefusesEachBrokenRule) {
          }(),
          "equals the headword"},
         {"too wide", with(7, std::string(120, 'm')), "wider than the memo"},
+        {"too wide for the pane", with(7, widerThanThePaneOnly()), "wider than the output pane"},
         {"separator with blanks", with(7, " ~~~"), "separator with blanks"},
         {"no closing separator",
          [] {
@@ -88,6 +97,7 @@ TEST(DictionaryCheck, RefusesEachBrokenRule) {
         {"headword with a blank", replaced(5, "cat "), "blanks around it"},
         {"no opening separator", std::vector<std::string>{"cat", "~~~"}, "must start"},
     };
+    ASSERT_LE(lineWidth(widerThanThePaneOnly()), kMaxLineWidth);
     for (const BadCase& c : cases) {
         auto problems = checkDictionary(c.lines, kRules);
         ASSERT_FALSE(problems.empty()) << c.name;
@@ -111,6 +121,26 @@ TEST(DictionaryText, WrapKeepsEveryLineWithinTheWidthAndLosesNoWord) {
         joined += lines[i].substr(4) + " ";
     }
     EXPECT_EQ(joined, text);
+}
+
+// The pane's limit wraps on its own, wherever it is the narrower one.
+TEST(DictionaryText, WrapKeepsEveryLineWithinThePaneWidth) {
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += (i % 5 == 0 ? "WMW" : "wim") + std::to_string(i) + " ";
+    auto lines = wrapText(text, "", "  ", 10000, 250);
+    ASSERT_GT(lines.size(), 3u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(paneWidth(line), 250) << line;
+        joined += line.substr(line.find_first_not_of(' ')) + " ";
+    }
+    EXPECT_EQ(joined, text);
+    // Each line is full: its next word would not have fitted.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string next = lines[i + 1].substr(2, lines[i + 1].find(' ', 2) - 2);
+        EXPECT_GT(paneWidth(lines[i] + " " + next), 250) << lines[i];
+    }
 }
 
 TEST(DictionaryText, SuffixRulesAreTheLookups) {

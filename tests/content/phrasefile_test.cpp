@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,20 +95,52 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"Hi!", "hi"},
         {"how are you doing?", "how are you"},
         {"whats your name", "whats your name"},
-        {"who made you", "who made you"},
+        {"who made you", "who made you programmed u"},
         {"im sad", "i'm im sad"},
         {"I am so bored", "i am bored"},
         {"tell me a joke", "tell me a joke"},
-        {"thank you very much", "thank you very much"},
+        {"thank you very much", "thank you very much so"},
         {"what's your favourite colour", "what's whats your favorite favourite colour"},
-        {"do you like cats", "do you like cats"},
-        {"i have a dog", "i have a dog"},
+        {"do you like cats", "do you like cats dogs animals horses"},
+        {"i have a dog", "i have a dog got puppy"},
         {"what is the meaning of life", "what is the meaning of life"},
-        {"are you a robot?", "are you a robot"},
+        {"are you a robot?", "are you a robot u bot r"},
         {"good night", "good night"},
         {"bye", "bye"},
         {"yes", "yes"},
         {"why", "why"},
+        // Longer and more personal lines: life events, feelings, things Sovel cannot do, remarks
+        // about the conversation and creative requests.
+        {"i failed my test", "i failed my test exam"},
+        {"i passed my driving test", "i passed my driving test"},
+        {"my dog died yesterday", "my dog died"},
+        {"my cat is sick", "my is sick"},
+        {"my mum is in hospital", "my is in hospital"},
+        {"i feel anxious", "i feel anxious"},
+        {"my exams start tomorrow", "my exam exams is start tomorrow"},
+        {"i got a new job", "i got a the new job"},
+        {"you already said that", "you already said that before"},
+        {"that's not what i asked", "that's not what i asked meant said"},
+        {"what's the capital of france", "what's whats the capital of"},
+        {"whats the capital of germany", "what's whats the capital of"},
+        {"will it rain tomorrow", "will it rain be sunny tomorrow"},
+        {"recommend a good book", "recommend a good book"},
+        {"tell me a riddle", "tell give me a riddle"},
+        {"write me a poem", "write tell me a poem"},
+        {"can you speak french", "can you speak"},
+        {"what scares you", "what scares frightens you"},
+        {"what are you scared of", "what are you scared afraid of"},
+        {"do you ever sleep", "do you sleep"},
+        {"do you have a brain", "do you have a brain heart"},
+        {"i'm lonely tonight", "i'm lonely tonight"},
+        {"i feel so sad", "i feel sad"},
+        {"i am really bored", "i am bored"},
+        {"i feel sleepy", "i feel"},
+        {"i have an interview tomorrow", "i have a an job interview tomorrow"},
+        {"i just moved to london", "i just moved to"},
+        {"what's 10 divided by 2", "what's divided by"},
+        {"you're repeating yourself", "you're repeating yourself"},
+        {"that's not a real answer", "that's not an a answer"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -116,6 +150,89 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
     for (size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_TRUE(outcomes[i].reply) << cases[i].input << " scored " << outcomes[i].score;
         EXPECT_EQ(PhraseTable[outcomes[i].group][0], cases[i].trigger) << cases[i].input;
+    }
+}
+
+TEST(ShippedPhraseFile, EveryTriggerTypedAsInputChoosesItsOwnGroup) {
+    // A trigger that loses to another group's trigger can never reply; one that scores 150 or
+    // less against itself (say, a word that repeats a mark the input loses) cannot either.
+    LoadPhraseSource(kData);
+    int groups = groupCount();
+    std::vector<std::string> triggers;
+    for (int g = 0; g < groups; ++g)
+        triggers.push_back(PhraseTable[g][0]);
+    auto outcomes = ScoreInputs(triggers);
+    ASSERT_EQ(outcomes.size(), triggers.size());
+    for (int g = 0; g < groups; ++g) {
+        EXPECT_EQ(outcomes[g].group, g) << "trigger \"" << triggers[g] << "\" chooses \""
+                                        << PhraseTable[outcomes[g].group][0] << "\"";
+        EXPECT_TRUE(outcomes[g].reply) << triggers[g] << " scored " << outcomes[g].score;
+    }
+}
+
+TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
+    // Inputs that used to land in a group whose replies answer something else: none of the
+    // responses they can get now may carry that other group's telltale words.
+    LoadPhraseSource(kData);
+    struct {
+        const char* input;
+        const char* misfit; // text no response of the chosen group may contain
+    } cases[] = {
+        {"do you dream", "eat"},
+        {"do you ever sleep", "eat"},
+        {"do you have a brain", "My name is"},
+        {"omg", "Thank you"},
+        {"wow", "Thank you"},
+        {"what do you think about computers", "great company"},
+        {"i'm lonely tonight", "What shall we talk about"},
+        {"when is your birthday", "Old enough"},
+        {"how do you work", "Of course!"},
+        {"my mum died", "hug"},
+        {"my friend died", "treasure"},
+        {"what are you on about", "thank you for asking"},
+        {"what are you up to", "little program"},
+        {"i hate myself", "strong word"},
+        {"i'm in a bad mood", "Yay"},
+        {"i'm not in a good mood", "Yay"},
+        {"i'm in a great mood", "bad mood"},
+        {"i need to talk to someone", "Off you go"},
+        {"my dad is my hero", "lovely name"},
+        {"do you have a mum", "My name is"},
+        {"my phone died", "Losing someone"},
+        {"do you work", "Just type"},
+        {"can you see", "Goodbye"},
+        {"what's your favourite season", "Blue"},
+        {"what is your favorite game", "alphabet soup"},
+        {"how smart are you", "very well"},
+        {"be my boyfriend", "Tell me about them"},
+        {"i don't feel good", "Yay"},
+        {"i don't have any friends", "treasure"},
+        {"i had a great day", "went wrong"},
+        {"do you know any poems", "doctor"},
+        // A negated line must not get the reply to its positive twin.
+        {"i don't like you", "I like you too"},
+        {"i'm not good", "Glad to hear it"},
+        {"i don't feel happy", "Yay"},
+        {"you're not funny", "practise my jokes"},
+        {"i don't agree", "Great minds"},
+        {"i'm going to the doctor", "have fun"},
+        {"what do you dream about", "thank you for asking"},
+        {"i don't want to go to school tomorrow", "favourite subject"},
+        {"how old r u", "very well"},
+        {"i don't have anyone to talk to", "Off you go"},
+        {"i'm so sorry", "What's brought that on"},
+    };
+    std::vector<std::string> inputs;
+    for (auto c : cases)
+        inputs.push_back(c.input);
+    auto outcomes = ScoreInputs(inputs);
+    ASSERT_EQ(outcomes.size(), std::size(cases));
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        ASSERT_TRUE(outcomes[i].reply) << cases[i].input;
+        int g = outcomes[i].group;
+        for (int s = 1; s <= ResponseCount(g); ++s)
+            EXPECT_EQ(PhraseTable[g][s].find(cases[i].misfit), std::string::npos)
+                << cases[i].input << " may get: " << PhraseTable[g][s];
     }
 }
 

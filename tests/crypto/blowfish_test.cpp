@@ -162,6 +162,29 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
     EXPECT_FALSE(c.KeyReady());
 }
 
+// The key schedule is keying's own step: called on an object that is not keyed it raises before
+// touching the tables, so no keyed tables can sit behind a false KeyReady (which the destructor
+// and Wipe's callers take to mean there is nothing to wipe).
+TEST(Blowfish, ExpandKeyOnAnUnkeyedObjectRaisesAndLeavesNoKey) {
+    const Bytes key = fromHex("0123456789ABCDEF");
+    TCL_blowfish fresh, wiped;
+    wiped.SetupKey(key.data(), 64, nullptr);
+    wiped.Wipe();
+    for (TCL_blowfish* c : {&fresh, &wiped}) {
+        try {
+            c->ExpandKey(key.data(), 64);
+            ADD_FAILURE() << "no exception";
+        } catch (const ECL_blockcipher& e) {
+            EXPECT_STREQ(e.what(), "Cipher not initialized");
+        }
+        EXPECT_FALSE(c->KeyReady());
+        const auto* s = reinterpret_cast<const uint8_t*>(c->SBoxes());
+        const auto* p = reinterpret_cast<const uint8_t*>(c->PArray());
+        EXPECT_TRUE(std::all_of(s, s + 4096, [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_TRUE(std::all_of(p, p + 72, [](uint8_t b) { return b == 0xFF; }));
+    }
+}
+
 // The destructor of a keyed object wipes it; the owner frees what it still owns.
 TEST(Blowfish, OwnerFreesItsCiphers) {
     TComponent owner;

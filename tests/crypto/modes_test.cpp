@@ -373,6 +373,63 @@ TEST(Modes, CtrStepsTheCounterPerBlockAndTail) {
     EXPECT_EQ(toHex(k.cv()), "0000000000000001");
 }
 
+// Counts from 2^32 - 7 up, where a block count rounded up in 32 bits wraps to zero. The mode is
+// run for real on a 1 KB buffer: the cipher's block hook ends the call by raising once three
+// batches are through, before the output could pass the buffer's end. What was written must be
+// full batches of counter blocks, as the model gives them.
+TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
+    struct Stop {};
+    class StoppingBlowfish : public TCL_blowfish {
+    public:
+        std::vector<std::size_t> batches;
+
+    protected:
+        void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
+            batches.push_back(n);
+            if (batches.size() > 3 || n == 0)
+                throw Stop{};
+            TCL_blowfish::encipherBlocks(in, out, n);
+        }
+    };
+    enum Call { encipherCtr, decipherCtr, encipherInMode, decipherInMode };
+    const Bytes iv = fromHex("FFFFFFFFFFFFFFF0"); // the counter wraps within the first batches
+    auto rng = seededRandom("Modes.CtrCountsNearTheTopOfTheRangeProgress");
+    for (uint32_t count : {UINT32_MAX - 6, UINT32_MAX - 3, UINT32_MAX}) {
+        for (Call call : {encipherCtr, decipherCtr, encipherInMode, decipherInMode}) {
+            SCOPED_TRACE("count " + std::to_string(count) + " call " + std::to_string(call));
+            KeyedAs<StoppingBlowfish> k(iv.data());
+            k.c.SetCipherMode(cmCTR);
+            const Bytes in = randomBytes(rng, 1024);
+            Bytes out(1024, 0);
+            try {
+                switch (call) {
+                case encipherCtr:
+                    k.c.EncipherCTR(in.data(), out.data(), count);
+                    break;
+                case decipherCtr:
+                    k.c.DecipherCTR(in.data(), out.data(), count);
+                    break;
+                case encipherInMode:
+                    k.c.Encipher(in.data(), out.data(), count);
+                    break;
+                case decipherInMode:
+                    k.c.Decipher(in.data(), out.data(), count);
+                    break;
+                }
+                FAIL() << "the call was not stopped";
+            } catch (const Stop&) {
+            }
+            ASSERT_EQ(k.c.batches, (std::vector<std::size_t>{16, 16, 16, 16}));
+            ReferenceModes ref(testKey, iv.data());
+            const Bytes head(in.begin(), in.begin() + 384);
+            EXPECT_EQ(toHex(out.data(), 384), toHex(ref.run(cmCTR, true, head)));
+            EXPECT_TRUE(std::all_of(out.begin() + 384, out.end(), [](uint8_t b) { return b == 0; }))
+                << "written past the batches that were through";
+            EXPECT_EQ(toHex(k.c.ChainVector(), 8), "0000000000000030") << "16 steps per batch";
+        }
+    }
+}
+
 TEST(Modes, InitVectorAndChainVector) {
     Keyed noIv;
     Bytes zero(8, 0), e0(8);

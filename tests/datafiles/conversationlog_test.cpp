@@ -1,11 +1,16 @@
 // The conversation log: run records across runs, the stamps, failures, and the end of the process.
 #include "datafiles/conversationlog.h"
+#include "platform/exception.h"
+#include "platform/fileio.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -81,7 +86,7 @@ TEST_F(LogTest, OpenFailureLeavesTheLogNotOpen) {
 }
 
 TEST_F(LogTest, FullDiskIsReportedAndTheLogStaysOpen) {
-    std::filesystem::create_symlink("/dev/full", dir.path("log.txt"));
+    FullDisk disk;
     ConversationLog log(rt, [&] { ++exits; });
     EXPECT_THROW(log.OpenConversationLog(), EInOutError);
     EXPECT_TRUE(log.IsOpen());
@@ -94,6 +99,48 @@ TEST_F(LogTest, FullDiskIsReportedAndTheLogStaysOpen) {
     }
     EXPECT_THROW(log.CloseConversationLog(), EInOutError);
     EXPECT_EQ(exits, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Records every file operation and fails the ones of one kind when asked.
+class OpRecorder : public FileOpObserver {
+public:
+    OpRecorder() { SetFileOpObserver(this); }
+    ~OpRecorder() override { SetFileOpObserver(nullptr); }
+    int BeforeFileOp(FileOp op, const std::string& path) override {
+        ops.push_back(op);
+        paths.push_back(path);
+        return op == failing ? failWith : 0;
+    }
+    std::vector<FileOp> ops;
+    std::vector<std::string> paths;
+    FileOp failing = FileOp::Open;
+    int failWith = 0;
+};
+
+// Every line reaches the disk before the turn goes on: each write to the log is followed by a
+// flush to disk before the call returns, and a failed flush is reported like a failed write.
+TEST_F(LogTest, EveryLineIsFlushedToDiskBeforeTheCallReturns) {
+    ConversationLog log(rt, [] {});
+    OpRecorder recorder;
+    log.OpenConversationLog();
+    for (const char* line : {"U: hello", "C: Hi there!"}) {
+        recorder.ops.clear();
+        log.AppendLogLine(line);
+        EXPECT_EQ(recorder.ops, (std::vector<FileOp>{FileOp::Write, FileOp::Flush})) << line;
+    }
+    recorder.failing = FileOp::Flush;
+    recorder.failWith = EIO;
+    try {
+        log.AppendLogLine("U: lost?");
+        ADD_FAILURE() << "a failed flush passed as success";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "I/O error 1117");
+    }
+    EXPECT_TRUE(log.IsOpen()) << "the log stays open after a failed write";
 }
 
 } // namespace

@@ -25,8 +25,12 @@ bool exists(const std::string& path) {
 }
 
 void InTempFolder::SetUp() {
+    SetUpIn(std::filesystem::temp_directory_path());
+}
+
+void InTempFolder::SetUpIn(const std::filesystem::path& base) {
     m_oldCwd = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "sovel-h4-XXXXXX").string();
+    std::string pattern = (base / "sovel-h4-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_dir = std::filesystem::canonical(pattern);
     std::filesystem::current_path(m_dir);

@@ -22,6 +22,8 @@ public:
 
 protected:
     void SetUp() override;
+    // The same in a fresh folder under base.
+    void SetUpIn(const std::filesystem::path& base);
     void TearDown() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/component.h"
 #include "platform/exception.h"
 #include "refcipher.h"
+#include "tests/support/fulldisk.h"
 
 #include <cctype>
 #include <filesystem>
@@ -106,8 +107,11 @@ TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
         << "a folder is no file to read";
 
     std::filesystem::remove("data2.dat");
-    std::filesystem::create_symlink("/dev/full", "data2.dat");
-    EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }), "Disk full");
+    {
+        FullDisk disk;
+        EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }), "Disk full");
+    }
+    EXPECT_FALSE(exists("data2.dat")) << "no partial data2.dat is left behind";
 
     // A text too large for the memo: the old lines stay.
     std::filesystem::remove("data2.dat");

@@ -6,6 +6,7 @@
 #include "platform/component.h"
 #include "platform/textfile.h"
 #include "refcipher.h"
+#include "tests/support/fulldisk.h"
 
 #include <filesystem>
 #include <memory>
@@ -175,7 +176,7 @@ TEST_F(PhraseFileTest, Failures) {
 
     // A full disk is reported, not passed over.
     std::filesystem::remove("data.dat");
-    std::filesystem::create_symlink("/dev/full", "data.dat");
+    FullDisk disk;
     try {
         ConvertPhraseSource("", &owner);
         ADD_FAILURE() << "wrote to a full disk";

@@ -1,11 +1,19 @@
 // The INI-file access and the settings file: integer reading, case-insensitive names, writes
-// that keep other lines, the created file byte for byte, and the failures.
+// that keep other lines, the created file byte for byte, and the failures; a load reads the file
+// once, and its values agree with the INI rules written out plainly over random files.
 #include "datafiles/settings.h"
 #include "datafilestest.h"
 #include "platform/exception.h"
 #include "platform/inifile.h"
+#include "tests/support/fulldisk.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace datafilestest;
 using namespace std::string_literals;
@@ -105,9 +113,11 @@ TEST_F(IniFileTest, WritesReachTheFileAndKeepOtherLines) {
 
 TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
     std::filesystem::create_directory("folder.ini");
-    std::filesystem::create_symlink("/dev/full", "full.ini");
     std::filesystem::create_symlink("nofolder/x.ini", "dangling.ini");
     for (const char* name : {"folder.ini", "full.ini", "dangling.ini", "nofolder/y.ini"}) {
+        std::optional<FullDisk> disk;
+        if (name == std::string("full.ini"))
+            disk.emplace();
         try {
             TIniFile(name).WriteInteger("desires", "money", 0);
             ADD_FAILURE() << name << " was written";
@@ -164,6 +174,120 @@ TEST_F(SettingsTest, FailedCreationLeavesTheValuesAtZero) {
         EXPECT_EQ(e.message(), "Unable to write to " + full("settings.ini"));
     }
     EXPECT_EQ(DriveSettings, (TDriveSettings{}));
+}
+
+// How often path is opened while work runs, seen through inotify.
+template <class Work> int opensDuring(const std::string& path, Work work) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+    work();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens += (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    close(fd);
+    return opens;
+}
+
+// The six values come from one pass over the file, not one pass per key: a large file costs
+// one read of it per load.
+TEST_F(SettingsTest, ALoadReadsTheFileOnce) {
+    writeBytes("settings.ini", "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n[emotions]\r\n"
+                               "interest=4\r\nanger=5\r\nsex=6\r\n[data]\r\npassphrase=pw\r\n");
+    EXPECT_EQ(opensDuring("settings.ini", [] { LoadDriveSettings(); }), 1);
+    EXPECT_EQ(DriveSettings, (TDriveSettings{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(opensDuring("settings.ini", [] { EXPECT_EQ(DataPassphrase(), "pw"); }), 1);
+}
+
+// The INI rules one key at a time, written out as plainly as possible: lines split at LF (a last
+// line without one counts, an empty rest does not), one CR dropped from a line's end, blanks,
+// tabs and CR trimmed; the first section of the name, and in it the first key line, wins.
+std::string modelRead(const std::string& text, const std::string& section, const std::string& key,
+                      const std::string& defaultValue) {
+    auto trim = [](std::string t) {
+        const char* blanks = " \t\r";
+        const size_t first = t.find_first_not_of(blanks);
+        if (first == std::string::npos)
+            return std::string();
+        return t.substr(first, t.find_last_not_of(blanks) - first + 1);
+    };
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    bool inSection = false, sectionSeen = false;
+    for (const std::string& line : lines) {
+        const std::string t = trim(line);
+        if (t.size() >= 2 && t[0] == '[' && t.find(']') != std::string::npos) {
+            const bool match = lower(trim(t.substr(1, t.find(']') - 1))) == lower(section);
+            inSection = match && !sectionSeen;
+            sectionSeen = sectionSeen || match;
+            continue;
+        }
+        if (!inSection || t.empty() || t[0] == ';' || t[0] == '#' ||
+            t.find('=') == std::string::npos)
+            continue;
+        if (lower(trim(t.substr(0, t.find('=')))) == lower(key))
+            return trim(t.substr(t.find('=') + 1));
+    }
+    return defaultValue;
+}
+
+TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
+    uint64_t seed = std::random_device{}();
+    if (const char* env = std::getenv("SOVEL_TEST_SEED"))
+        seed = std::strtoull(env, nullptr, 10);
+    std::cout << "[ seed     ] SettingsTest.RandomFilesReadAsTheRulesSay: SOVEL_TEST_SEED=" << seed
+              << std::endl;
+    std::mt19937_64 rng(seed);
+    const std::string pieces[] = {
+        "[desires]",  "[ DESIRES ]", "[emotions]", "[Emotions", "[data]x", "[other]",
+        "[]",         "money",       "Money",      "runtime",   "anger",   "sex",
+        "passphrase", "Passphrase",  "=",          "==",        " ",       "\t",
+        "\r",         "\n",          "\r\n",       "\n",        "\n",      ";",
+        "#",          "[",           "]",          "7",         "0x1F",    "300",
+        "x y",        "$0A",         "\0"s,        "\xff",
+    };
+    const char* const keys[][2] = {{"desires", "money"},  {"desires", "runtime"},
+                                   {"desires", "volume"}, {"emotions", "interest"},
+                                   {"emotions", "anger"}, {"emotions", "sex"}};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int count = static_cast<int>(rng() % 60);
+        for (int i = 0; i < count; ++i)
+            text += pieces[rng() % std::size(pieces)] + (rng() % 3 ? "" : "\n");
+        SCOPED_TRACE("file: " + ::testing::PrintToString(text));
+        writeBytes("settings.ini", text);
+        LoadDriveSettings();
+        const uint8_t got[6] = {DriveSettings.money,    DriveSettings.runtime, DriveSettings.volume,
+                                DriveSettings.interest, DriveSettings.anger,   DriveSettings.sex};
+        for (int k = 0; k < 6; ++k)
+            ASSERT_EQ(got[k], DriveValue(modelRead(text, keys[k][0], keys[k][1], "0")))
+                << keys[k][1];
+        ASSERT_EQ(DataPassphrase(), modelRead(text, "data", "passphrase", ""));
+        TIniFile ini("settings.ini");
+        ASSERT_EQ(ini.ReadString("Emotions", "SEX", "none"),
+                  modelRead(text, "emotions", "sex", "none"));
+        ASSERT_EQ(readBytes("settings.ini"), text);
+    }
 }
 
 TEST_F(SettingsTest, PassphraseIsReadFromTheDataSectionOnly) {

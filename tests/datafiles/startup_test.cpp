@@ -10,6 +10,7 @@
 #include "platform/component.h"
 #include "platform/exception.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/fulldisk.h"
 
 #include <filesystem>
 #include <functional>
@@ -125,6 +126,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
     auto withPath = [](std::string m, std::string name) {
         return [m, name](const StartupTest& t) { return m + t.full(name); };
     };
+    std::optional<FullDisk> fullDisk; // a full disk for one row
     const Row rows[] = {
         {"no data files at all", [] {}, text("File not found"), false, false, false, false},
         {"data.dat cannot be created",
@@ -136,7 +138,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         {"data.dat on a full disk",
          [&] {
              writeSources();
-             fs::create_symlink("/dev/full", "data.dat");
+             fullDisk.emplace("data.dat");
          },
          text("Disk full"), false, false, false, false},
         {"no dictionary file",
@@ -160,7 +162,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         {"log.txt on a full disk",
          [&] {
              writeSources();
-             fs::create_symlink("/dev/full", "log.txt");
+             fullDisk.emplace("log.txt");
          },
          text("Disk full"), true, true, std::nullopt, false},
         {"settings.ini cannot be written",
@@ -186,6 +188,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         } catch (const Exception& e) {
             message = e.message();
         }
+        fullDisk.reset();
         EXPECT_EQ(message, row.message(*this));
         EXPECT_EQ(phrasesLoaded(), row.phrases);
         EXPECT_EQ(rowLines.FindLine("cat") == 1, row.dictionary);

@@ -1,8 +1,10 @@
 // sovel-data, run as a program: its files are byte for byte the program's, "check" changes
 // nothing in the folder it reads, and the exit codes and messages.
+#include "app/version.h"
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
+#include "datafiles/settings.h"
 #include "datafiles/startup.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
@@ -127,6 +129,53 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
     EXPECT_NE(r.out, expected);
 }
 
+// settings.ini trims its values, so a passphrase with blanks, tabs or CR around it, or a line
+// break in it, could never reach the program: the tool refuses it. One trailing newline of the
+// file (LF or CR LF) is no part of the passphrase, and what the tool accepts reads back from a
+// settings.ini that names it.
+TEST_F(ToolTest, PassphrasesThatSettingsCannotHoldAreRefused) {
+    writeBytes("data.txt", phraseSource);
+    const char* const refused[] = {" x",   "x ",    "\tx",   "x\t",     "x\r",  " x \n",
+                                   "x \n", "\rx\n", "x\n\n", "x\r\n\n", "a\nb", "x \r\n"};
+    for (const char* pass : refused) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(pass)));
+        writeBytes("pass.txt", pass);
+        for (const char* command : {"encipher-phrases data.txt p.dat", "check ."}) {
+            ToolRun r = tool(std::string("--passphrase-file pass.txt ") + command);
+            EXPECT_EQ(r.status, 2) << command;
+            EXPECT_EQ(r.err, "sovel-data: the passphrase in pass.txt has blanks, tabs or CR around "
+                             "it or a line break in it, which settings.ini cannot hold (try "
+                             "--help)\n");
+        }
+        EXPECT_FALSE(exists("p.dat"));
+    }
+    EXPECT_NE(tool("--help").out.find("blanks"), std::string::npos) << "the rule is in --help";
+
+    // Accepted: blanks inside, and one trailing newline either way. The program then reads the
+    // file with the passphrase written in settings.ini, blanks around "=" or not.
+    fs::create_directory("f");
+    const std::pair<const char*, const char*> accepted[] = {
+        {"open sesame", "passphrase=open sesame"},
+        {"open sesame\n", "passphrase = open sesame "},
+        {"open sesame\r\n", "Passphrase=\topen sesame\t"},
+        {"open sesame\r\n", "passphrase=open sesam"}, // the control: another passphrase
+    };
+    for (const auto& [pass, line] : accepted) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(pass) + " / " + line));
+        writeBytes("pass.txt", pass);
+        ASSERT_EQ(tool("--passphrase-file pass.txt encipher-phrases data.txt f/data.dat").status,
+                  0);
+        fs::current_path("f");
+        writeBytes("settings.ini", std::string("[data]\r\n") + line + "\r\n");
+        TComponent owner;
+        DecipherPhraseFile("data.dat", "plain.txt", DataPassphrase(), &owner);
+        const bool same = readBytes("plain.txt") ==
+                          "hello\r\nHi there!\r\n\r\nbye\r\nSee you\r\nLater\r\n\r\nremark\r\n";
+        EXPECT_EQ(same, std::string(line).find("sesame") != std::string::npos);
+        fs::current_path(dir());
+    }
+}
+
 TEST_F(ToolTest, ExitCodesAndMessages) {
     struct Case {
         const char* args;
@@ -149,6 +198,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         {"encipher-dictionary none.txt x.dat", 1, "sovel-data: Cannot open file "},
         {"decipher-phrases none.dat x.txt", 1, "sovel-data: File not found\n"},
         {"--help", 0, ""},
+        {"--version", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -160,6 +210,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         }
     }
     EXPECT_NE(tool("--help").out.find("check DIR"), std::string::npos);
+    EXPECT_EQ(tool("--version").out, "sovel-data " SOVEL_VERSION "\n");
     EXPECT_FALSE(exists("x.dat")) << "nothing is created when the source is missing";
 
     // The merge command runs in the working folder; without the word list's folder it fails.

@@ -79,32 +79,37 @@ TEST(DictionaryLines, LineOutsideTheRangeIsEmpty) {
 }
 
 TEST(DictionaryLines, NoGlyphIsWiderThanTheShortLineBound) {
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\t') // a tab moves to the next tab stop instead
+            continue;
         EXPECT_LE(glyphwidths::kAdvance[b], glyphwidths::kMaxAdvance) << "byte " << b;
+    }
 }
 
-// 'a' is 7 px and a blank 3 px wide, so 98 'a' fill 686 of the 689 px.
+// 'a', 'x' and 'b' are 6 px, '@' 11 px, 'i' 2 px and a blank 3 px wide, so 113 'a' and a '@'
+// fill the 689 px exactly.
 TEST(DictionaryLines, WrapsLongLinesLikeAnEditControl) {
-    ASSERT_EQ(glyphwidths::kAdvance['a'], 7);
-    ASSERT_EQ(glyphwidths::kAdvance[' '], 3);
-    const std::string a97(97, 'a'), a98(98, 'a');
+    for (auto [c, width] : std::initializer_list<std::pair<char, int>>{
+             {'a', 6}, {'x', 6}, {'b', 6}, {'@', 11}, {'i', 2}, {' ', 3}})
+        ASSERT_EQ(glyphwidths::kAdvance[static_cast<unsigned char>(c)], width) << c;
+    const std::string a113(113, 'a'), a114(114, 'a'), full = a113 + "@";
     struct Case {
         const char* what;
         std::string text;
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"fits exactly", a98, {a98}},
-        {"word wider than the line is broken inside", a98 + "a", {a98, "a"}},
-        {"word wider than two lines", a98 + a98 + "aaa", {a98, a98, "aaa"}},
+        {"fits exactly", full, {full}},
+        {"word wider than the line is broken inside", full + "a", {full, "a"}},
+        {"word wider than two lines", full + full + "aaa", {full, full, "aaa"}},
         {"break after the last blank, blank kept on the first piece",
-         "x " + a97 + " bb",
-         {"x " + a97 + " ", "bb"}},
-        {"last character fits to the pixel", a97 + " b", {a97 + " b"}},
-        {"blanks that do not fit hang at the end", a98 + "   b", {a98 + "   ", "b"}},
-        {"hanging blanks at the end of the text line add no line", a98 + "    ", {a98 + "    "}},
-        {"each text line wraps on its own", a98 + "a\r\nb", {a98, "a", "b"}},
-        // 14 tabs reach 672 px at the tab stops; "abc" then ends at 693 px.
+         "x " + a113 + " bb",
+         {"x " + a113 + " ", "bb"}},
+        {"last character fits to the pixel", a114 + " i", {a114 + " i"}},
+        {"blanks that do not fit hang at the end", full + "   b", {full + "   ", "b"}},
+        {"hanging blanks at the end of the text line add no line", full + "    ", {full + "    "}},
+        {"each text line wraps on its own", full + "a\r\nb", {full, "a", "b"}},
+        // 14 tabs reach 672 px at the tab stops; "abc" then ends at 690 px.
         {"tabs advance to tab stops",
          std::string(14, '\t') + "abc",
          {std::string(14, '\t'), "abc"}},
@@ -192,11 +197,11 @@ TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
 
 TEST(DictionaryLines, FindLineSeesWrappedPiecesAsLines) {
     DictionaryLines d;
-    const std::string a98(98, 'a');
-    d.LoadText("head\r\n" + a98 + "tail\r\n");
+    const std::string full = std::string(113, 'a') + "@"; // the whole 689 px
+    d.LoadText("head\r\n" + full + "tail\r\n");
     ASSERT_EQ(d.LineCount(), 3);
     EXPECT_EQ(d.FindLine("TAIL"), 2);
-    EXPECT_EQ(d.FindLine(a98 + "tail"), -1);
+    EXPECT_EQ(d.FindLine(full + "tail"), -1);
 }
 
 // Many lines with many equal ones: the hash table must still answer the first equal line.

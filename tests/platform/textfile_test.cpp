@@ -1,6 +1,7 @@
 // Text files: the reading rules, writing with CR LF, and the failure numbers and messages.
 #include "platform/files.h"
 #include "platform/textfile.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -157,8 +158,11 @@ TEST(TextFile, ReadOnlyFileRefusesWriting) {
 }
 
 TEST(TextFile, FullDiskIsReportedOnTheLineAndTheFileStaysOpen) {
+    TempDir dir;
+    dir.write("log.txt", "");
+    FullDisk disk;
     TextFile f;
-    f.OpenAppend("/dev/full");
+    f.OpenAppend(dir.path("log.txt"));
     expectIoError(101, "Disk full", [&] { f.WriteLine("hello"); });
     EXPECT_TRUE(f.IsOpen());
     expectIoError(101, "Disk full", [&] { f.WriteLine("again"); });

@@ -31,10 +31,39 @@ double lineWidth(std::string_view text) {
     return width;
 }
 
+namespace {
+
+// Sum of the pane's advances of text, in pixels.
+double paneAdvance(std::string_view text) {
+    long units = 0;
+    for (char ch : text)
+        units += glyphwidths::kPaneAdvance[static_cast<unsigned char>(ch)];
+    return double(units) / glyphwidths::kPaneUnit;
+}
+
+// Ink of the last character past its advance in the pane's face, in pixels.
+double paneOverhang(std::string_view text) {
+    return text.empty()
+               ? 0.0
+               : double(glyphwidths::kPaneOverhang[static_cast<unsigned char>(text.back())]) /
+                     glyphwidths::kPaneUnit;
+}
+
+} // namespace
+
+double paneWidth(std::string_view text) {
+    // Trailing blanks hang past the edge: the pane never breaks a line for them.
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    return paneAdvance(text) + paneOverhang(text);
+}
+
 std::vector<std::string> wrapText(std::string_view text, std::string_view firstPrefix,
-                                  std::string_view nextPrefix, double width) {
+                                  std::string_view nextPrefix, double width, double paneLimit) {
     std::vector<std::string> lines;
     std::string current(firstPrefix);
+    // The widths of current in both faces, kept as running sums (exact: whole pixels and
+    // 1/kPaneUnit pixels add up without rounding).
+    double currentWidth = lineWidth(current), currentPane = paneAdvance(current);
     bool currentHasWord = false;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -47,14 +76,24 @@ std::vector<std::string> wrapText(std::string_view text, std::string_view firstP
             end = text.size();
         std::string_view word = text.substr(pos, end - pos);
         pos = end;
-        if (currentHasWord && lineWidth(current) + lineWidth(" ") + lineWidth(word) > width) {
+        const double wordWidth = lineWidth(word), wordPane = paneAdvance(word);
+        if (currentHasWord &&
+            (currentWidth + lineWidth(" ") + wordWidth > width ||
+             currentPane + paneAdvance(" ") + wordPane + paneOverhang(word) > paneLimit)) {
             lines.push_back(current);
             current = std::string(nextPrefix);
+            currentWidth = lineWidth(current);
+            currentPane = paneAdvance(current);
             currentHasWord = false;
         }
-        if (currentHasWord)
+        if (currentHasWord) {
             current += ' ';
+            currentWidth += lineWidth(" ");
+            currentPane += paneAdvance(" ");
+        }
         current += word;
+        currentWidth += wordWidth;
+        currentPane += wordPane;
         currentHasWord = true;
     }
     if (currentHasWord || lines.empty())
@@ -121,6 +160,9 @@ std::vector<std::string> checkDictionary(const std::vector<std::string>& lines,
         }
         if (lineWidth(line) > rules.maxWidth)
             report(i, "wider than the memo (" + std::to_string(int(lineWidth(line))) + " px)");
+        else if (paneWidth(line) > rules.maxPaneWidth)
+            report(i,
+                   "wider than the output pane (" + std::to_string(int(paneWidth(line))) + " px)");
         if (line != kSeparator && !isHeadword[i]) {
             auto it = headwords.find(foldCase(line));
             if (it != headwords.end())

@@ -3,6 +3,7 @@
 // start-up does without changing anything in it.
 //
 // Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
+#include "app/version.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -47,9 +49,15 @@ Commands:
 
 Options:
   --passphrase-file FILE  the data passphrase is the content of FILE, less one trailing newline
-                          (default: the empty passphrase; "check" then reads the folder's own
-                          settings.ini as the program does)
+                          (LF or CR LF); it must be one a settings.ini can hold: no blanks, tabs
+                          or CR at its start or end (the program trims them from the value) and
+                          no line break in it, else the tool stops with status 2 (default: the
+                          empty passphrase; "check" then reads the folder's own settings.ini as
+                          the program does)
   --help                  this text
+  --version               the version
+
+Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
 )";
 
 struct Options {
@@ -60,6 +68,15 @@ struct Options {
 struct UsageError {
     std::string message;
 };
+
+// Whether the program could be given pass through settings.ini: its values lose blanks, tabs
+// and CR at both ends, and a value ends at the line's end.
+bool settingsCanHold(std::string_view pass) {
+    auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    if (pass.find('\n') != std::string_view::npos)
+        return false;
+    return pass.empty() || (!trimmed(pass.front()) && !trimmed(pass.back()));
+}
 
 std::string readPassphraseFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,6 +90,11 @@ std::string readPassphraseFile(const std::string& path) {
         if (!pass.empty() && pass.back() == '\r')
             pass.pop_back();
     }
+    // Files made under a passphrase the program cannot be given would never be readable by it.
+    if (!settingsCanHold(pass))
+        throw UsageError{"the passphrase in " + path +
+                         " has blanks, tabs or CR around it or a line break in it, which "
+                         "settings.ini cannot hold"};
     return pass;
 }
 
@@ -201,14 +223,17 @@ const std::vector<Command>& commands() {
     return list;
 }
 
-Options parseArgs(int argc, char** argv, bool& help) {
+Options parseArgs(int argc, char** argv, bool& help, bool& version) {
     Options o;
     help = false;
+    version = false;
     std::optional<std::string> passphraseFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--version") {
+            version = true;
         } else if (a == "--passphrase-file") {
             if (i + 1 >= argc)
                 throw UsageError{"--passphrase-file needs a file name"};
@@ -221,7 +246,7 @@ Options parseArgs(int argc, char** argv, bool& help) {
             o.args.push_back(a);
         }
     }
-    if (help)
+    if (help || version)
         return o;
     if (o.args.empty())
         throw UsageError{"no command given"};
@@ -234,10 +259,14 @@ Options parseArgs(int argc, char** argv, bool& help) {
 
 int main(int argc, char** argv) {
     try {
-        bool help;
-        Options o = parseArgs(argc, argv, help);
+        bool help, version;
+        Options o = parseArgs(argc, argv, help, version);
         if (help) {
             std::fputs(usageText, stdout);
+            return 0;
+        }
+        if (version) {
+            std::puts("sovel-data " SOVEL_VERSION);
             return 0;
         }
         for (const Command& c : commands()) {

@@ -1,0 +1,331 @@
+// The file-operation seam over POSIX calls, and the safe opening and replacing built on it.
+#include "platform/fileio.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+// ---- the seam ---------------------------------------------------------------------------------
+
+namespace {
+
+// Without an observer every call goes straight to the system. With one, the seam remembers
+// which path each descriptor was opened from, so the observer sees a file name for reads and
+// writes as well.
+FileOpObserver* g_observer = nullptr;
+std::mutex g_pathsMutex;
+std::unordered_map<int, std::string>& openPaths() {
+    static std::unordered_map<int, std::string> paths;
+    return paths;
+}
+
+std::string pathOf(int fd) {
+    std::lock_guard lock(g_pathsMutex);
+    const auto it = openPaths().find(fd);
+    return it == openPaths().end() ? std::string() : it->second;
+}
+
+// The injected error for the operation, or 0 to run it.
+int injected(FileOp op, const std::string& path) {
+    return g_observer ? g_observer->BeforeFileOp(op, path) : 0;
+}
+
+int injectedOnFd(FileOp op, int fd) {
+    return g_observer ? g_observer->BeforeFileOp(op, pathOf(fd)) : 0;
+}
+
+} // namespace
+
+const char* FileOpName(FileOp op) {
+    switch (op) {
+    case FileOp::Open:
+        return "open";
+    case FileOp::Create:
+        return "create";
+    case FileOp::Read:
+        return "read";
+    case FileOp::Write:
+        return "write";
+    case FileOp::Flush:
+        return "flush";
+    case FileOp::Close:
+        return "close";
+    case FileOp::Rename:
+        return "rename";
+    case FileOp::Remove:
+        return "remove";
+    }
+    return "?";
+}
+
+void SetFileOpObserver(FileOpObserver* observer) {
+    g_observer = observer;
+    std::lock_guard lock(g_pathsMutex);
+    openPaths().clear();
+}
+
+namespace fileio {
+
+int Open(const std::string& path, int flags, mode_t mode) {
+    if (int err = injected((flags & O_CREAT) ? FileOp::Create : FileOp::Open, path)) {
+        errno = err;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0 && g_observer) {
+        std::lock_guard lock(g_pathsMutex);
+        openPaths()[fd] = path;
+    }
+    return fd;
+}
+
+ssize_t Read(int fd, void* buffer, size_t count) {
+    if (int err = injectedOnFd(FileOp::Read, fd)) {
+        errno = err;
+        return -1;
+    }
+    return ::read(fd, buffer, count);
+}
+
+ssize_t Write(int fd, const void* buffer, size_t count) {
+    if (int err = injectedOnFd(FileOp::Write, fd)) {
+        errno = err;
+        return -1;
+    }
+    return ::write(fd, buffer, count);
+}
+
+int Sync(int fd) {
+    if (int err = injectedOnFd(FileOp::Flush, fd)) {
+        errno = err;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+int SyncData(int fd) {
+    if (int err = injectedOnFd(FileOp::Flush, fd)) {
+        errno = err;
+        return -1;
+    }
+    return ::fdatasync(fd);
+}
+
+int Close(int fd) {
+    const int err = injectedOnFd(FileOp::Close, fd);
+    if (g_observer) {
+        std::lock_guard lock(g_pathsMutex);
+        openPaths().erase(fd);
+    }
+    // The descriptor is released even when the close is made to fail, as close(2) does.
+    const int result = ::close(fd);
+    if (err) {
+        errno = err;
+        return -1;
+    }
+    return result;
+}
+
+int Rename(const std::string& from, const std::string& to) {
+    if (int err = injected(FileOp::Rename, to)) {
+        errno = err;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+int Remove(const std::string& path) {
+    if (int err = injected(FileOp::Remove, path)) {
+        errno = err;
+        return -1;
+    }
+    return ::unlink(path.c_str());
+}
+
+// ---- safe opening -----------------------------------------------------------------------------
+
+namespace {
+
+// Keeps fd when it is a regular file (and puts it back into blocking mode); otherwise closes it
+// and fails with EISDIR for a folder, EACCES for anything else.
+int keepRegular(int fd) {
+    if (fd < 0)
+        return fd;
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EACCES;
+    if (err) {
+        fileio::Close(fd);
+        errno = err;
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0)
+        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+int OpenRegularForReading(const std::string& path) {
+    const int fd = Open(path, O_RDONLY | O_NONBLOCK);
+    // ENXIO: a socket, or a device with nothing behind it; only a special file gives it.
+    if (fd < 0 && errno == ENXIO)
+        errno = EACCES;
+    return keepRegular(fd);
+}
+
+int OpenRegularForWriting(const std::string& path, int flags, mode_t mode) {
+    const int fd = Open(path, flags | O_NONBLOCK, mode);
+    // ENXIO: a FIFO with no reader or a socket, which only a special file gives.
+    if (fd < 0 && errno == ENXIO)
+        errno = EACCES;
+    return keepRegular(fd);
+}
+
+int SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = Open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return errno;
+    int err = Sync(fd) == 0 ? 0 : errno;
+    if (Close(fd) != 0 && !err)
+        err = errno;
+    return err;
+}
+
+int ReadWholeFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = OpenRegularForReading(path);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = Read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            err = errno;
+            break;
+        }
+    }
+    if (Close(fd) != 0 && !err)
+        err = errno;
+    return err;
+}
+
+} // namespace fileio
+
+// ---- whole-file replacement -------------------------------------------------------------------
+
+ReplacementFile::~ReplacementFile() {
+    Discard();
+}
+
+int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
+    Discard();
+    m_target = target;
+    struct stat st {};
+    // Replace the file a link names, not the link; a dangling link names the file to create.
+    for (int links = 0; ::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++links) {
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(m_target.c_str(), buffer, sizeof buffer - 1);
+        if (links == 40 || n < 0)
+            return links == 40 ? ELOOP : errno;
+        const std::string linked(buffer, static_cast<size_t>(n));
+        const size_t slash = m_target.find_last_of('/');
+        m_target = linked.front() == '/' || slash == std::string::npos
+                       ? linked
+                       : m_target.substr(0, slash + 1) + linked;
+    }
+    bool replacing = false;
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return EACCES;
+        replacing = true;
+    }
+
+    const size_t slash = m_target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    m_temp = folder + "." + name + ".tmp";
+    // A temporary file an interrupted run left behind is removed, so the new one is made fresh
+    // (and never through a link planted under its name).
+    struct stat old {};
+    if (::lstat(m_temp.c_str(), &old) == 0 && fileio::Remove(m_temp) != 0) {
+        const int err = errno;
+        m_temp.clear();
+        return err;
+    }
+    m_fd = fileio::Open(m_temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, createMode);
+    if (m_fd < 0) {
+        const int err = errno;
+        m_temp.clear();
+        return err;
+    }
+    if (replacing)
+        ::fchmod(m_fd, st.st_mode & 07777);
+    return 0;
+}
+
+int ReplacementFile::Commit() {
+    if (m_fd < 0)
+        return EBADF;
+    int err = fileio::Sync(m_fd) == 0 ? 0 : errno;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (fileio::Close(fd) != 0 && !err)
+        err = errno;
+    if (!err && fileio::Rename(m_temp, m_target) != 0)
+        err = errno;
+    if (err) {
+        Discard();
+        return err;
+    }
+    m_temp.clear();
+    return fileio::SyncFolderOf(m_target);
+}
+
+void ReplacementFile::Discard() {
+    if (m_fd >= 0) {
+        fileio::Close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        fileio::Remove(m_temp);
+        m_temp.clear();
+    }
+}
+
+int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode) {
+    ReplacementFile file;
+    if (int err = file.Begin(path, createMode))
+        return err;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = fileio::Write(file.Fd(), text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return file.Commit();
+}

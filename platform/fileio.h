@@ -1,0 +1,92 @@
+// The one way the program touches files: open, create, read, write, flush to disk, close, rename
+// and remove all pass through these calls, so a test can watch every operation and make any one
+// of them fail with the error number of its choice. Each call behaves as the POSIX call of the
+// same kind: -1 (or a negative count) with errno set on failure; EINTR is left to the caller.
+//
+// On top of them: opening a file for reading that refuses anything but a regular file without
+// ever blocking, and ReplacementFile, which writes a whole file under a temporary name and puts
+// it in place only once it is complete and on disk.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+enum class FileOp { Open, Create, Read, Write, Flush, Close, Rename, Remove };
+
+const char* FileOpName(FileOp op);
+
+// Sees every file operation before it runs. BeforeFileOp gives 0 to let the operation run, or an
+// errno value to make it fail with that number without touching the file (a failing close still
+// releases its descriptor). path is the file the operation is about (for a rename, its target).
+// Tests only: the program runs with no observer.
+class FileOpObserver {
+public:
+    virtual ~FileOpObserver() = default;
+    virtual int BeforeFileOp(FileOp op, const std::string& path) = 0;
+};
+
+// Installs observer (nullptr removes it); the caller keeps it alive while it is installed.
+void SetFileOpObserver(FileOpObserver* observer);
+
+namespace fileio {
+
+// open(2); counted as Create when flags hold O_CREAT. O_CLOEXEC is always added.
+int Open(const std::string& path, int flags, mode_t mode = 0666);
+ssize_t Read(int fd, void* buffer, size_t count);
+ssize_t Write(int fd, const void* buffer, size_t count);
+int Sync(int fd);     // fsync(2): data and metadata on disk
+int SyncData(int fd); // fdatasync(2): the data, and the size when it changed
+int Close(int fd);
+int Rename(const std::string& from, const std::string& to);
+int Remove(const std::string& path);
+
+// Opens an existing file for reading, following links. Never blocks (a FIFO without a writer, a
+// device) and refuses what is not a regular file: -1 with errno EACCES (EISDIR for a folder).
+// The descriptor it gives is back in blocking mode.
+int OpenRegularForReading(const std::string& path);
+
+// Opens a file for writing with the given open(2) flags (appending to the log, creating it), with
+// the same refusals as OpenRegularForReading and never blocking: a FIFO or socket with no reader
+// fails with EACCES too.
+int OpenRegularForWriting(const std::string& path, int flags, mode_t mode);
+
+// Syncs the folder that holds path, so a rename or a new name in it survives a power cut.
+int SyncFolderOf(const std::string& path);
+
+// Reads the whole regular file at path into text: 0, or an errno value (ENOENT when missing).
+int ReadWholeFile(const std::string& path, std::string& text);
+
+} // namespace fileio
+
+// A whole file written under a temporary name in the target's folder (".<name>.tmp"): Begin
+// creates it, the caller writes through Fd(), Commit flushes it to disk, closes it, renames it
+// over the target and syncs the folder. Until the rename the target is untouched; a failure
+// before it, Discard, or destroying an uncommitted object removes the temporary file.
+//
+// A target that is a link is replaced where the link points (also when that file does not exist
+// yet), so the link keeps working. A target
+// that exists but is not a regular file is refused (EACCES, EISDIR for a folder). The new file
+// takes the mode of the file it replaces; a new name gets createMode (less the umask).
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // 0, or the errno value of the failure.
+    int Begin(const std::string& target, mode_t createMode = 0666);
+    int Fd() const { return m_fd; }
+    // 0, or the errno value of the failure. A failed folder sync comes after the rename: the
+    // target then holds the complete new content.
+    int Commit();
+    void Discard();
+
+private:
+    int m_fd = -1;
+    std::string m_target; // the file that is replaced (links followed)
+    std::string m_temp;
+};
+
+// The whole of text as the file at path, through a ReplacementFile: 0 or the errno value.
+int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode = 0666);

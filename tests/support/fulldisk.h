@@ -1,0 +1,23 @@
+// A full disk without needing one: while a FullDisk lives, every write to a file whose path
+// holds the given name fails with ENOSPC. Only files opened while it lives are seen by name.
+#pragma once
+
+#include "platform/fileio.h"
+
+#include <cerrno>
+#include <string>
+
+class FullDisk : public FileOpObserver {
+public:
+    explicit FullDisk(std::string name = {}) : m_name(std::move(name)) { SetFileOpObserver(this); }
+    ~FullDisk() override { SetFileOpObserver(nullptr); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    int BeforeFileOp(FileOp op, const std::string& path) override {
+        return op == FileOp::Write && path.find(m_name) != std::string::npos ? ENOSPC : 0;
+    }
+
+private:
+    std::string m_name;
+};
