@@ -158,20 +158,48 @@ void TCL_blockcipher64::EncipherCBC(const void* in, void* out, uint32_t count) {
         cipherTail(src, dst, count % 8);
 }
 
+void TCL_blockcipher64::decipherCBCBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst,
+                                          std::size_t n) {
+    // Whole blocks in calls of at most 2^32 - 8 bytes' worth each; splits at block boundaries
+    // leave the chain unchanged.
+    constexpr std::size_t maxBlocks = 0x1FFFFFFF;
+    while (n > 0) {
+        const uint32_t q = static_cast<uint32_t>(std::min(n, maxBlocks));
+        decipherChainedBlocks(cv, src, dst, q,
+                              [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
+                                  uint8_t plain[8 * batchBlocks];
+                                  decipherBlocks(chain + 8, plain, m);
+                                  for (uint32_t j = 0; j < 8 * m; ++j)
+                                      batchOut[j] = plain[j] ^ chain[j];
+                              });
+        n -= q;
+    }
+}
+
 void TCL_blockcipher64::DecipherCBC(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    decipherChainedBlocks(m_chainVector, src, dst, count / 8,
-                          [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
-                              uint8_t plain[8 * batchBlocks];
-                              decipherBlocks(chain + 8, plain, m);
-                              for (uint32_t j = 0; j < 8 * m; ++j)
-                                  batchOut[j] = plain[j] ^ chain[j];
-                          });
+    decipherCBCBlocks(m_chainVector, src, dst, count / 8);
     // E, not D, for the tail: the same step as when enciphering.
     if (count % 8)
         cipherTail(src, dst, count % 8);
+}
+
+void TCL_blockcipher64::DecipherCBCPart(const uint8_t prev[8], const void* in, void* out,
+                                        std::size_t count) {
+    checkKey();
+    uint8_t cv[8];
+    std::memcpy(cv, prev, 8);
+    const auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    decipherCBCBlocks(cv, src, dst, count / 8);
+    // The tail rule of cipherTail, on the local chain.
+    if (count % 8) {
+        encipherBlocks(cv, cv, 1);
+        for (std::size_t j = 0; j < count % 8; ++j)
+            dst[j] = src[j] ^ cv[j];
+    }
 }
 
 // ============================================================================================

@@ -42,6 +42,14 @@ public:
     void EncipherCTR(const void* in, void* out, uint32_t count) override;
     void DecipherCTR(const void* in, void* out, uint32_t count) override;
 
+    // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
+    // IV at the stream's start), with the tail rule for a short last block as in DecipherCBC.
+    // The object's chaining vector is neither used nor changed, so parts of one stream may go
+    // to several threads at once, each started from the last ciphertext block of the part
+    // before it (to be saved before that part is deciphered in place). in may equal out.
+    // Unkeyed: ECL_blockcipher "Cipher not initialized".
+    void DecipherCBCPart(const uint8_t prev[8], const void* in, void* out, std::size_t count);
+
     // target[i] ^= source[i] for i < count.
     static void XorBytes(void* target, const void* source, uint32_t count);
     // Adds 1 modulo 2^64 to the 8-byte big-endian counter.
@@ -69,6 +77,9 @@ protected:
 
 private:
     void checkKey() const;
+    // The CBC decipher loop over n whole blocks from cv; src, dst and cv move past them. Reads
+    // nothing of the object but the cipher's tables, so threads may run it side by side.
+    void decipherCBCBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t n);
     // CBC, CFB block and OFB end alike: CV := E(CV), the tail is xored with its first r bytes.
     void cipherTail(const uint8_t* in, uint8_t* out, uint32_t r);
 

@@ -6,8 +6,16 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
+#include "platform/largebuffer.h"
 
+#include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +68,117 @@ void cipherFile(const std::string& srcPath, const std::string& dstPath,
     source.Close();
 }
 
+// The dictionary's CBC stream deciphered in place in chunks, by worker threads and by the
+// thread that loads the lines, while that thread reads the file and then makes the lines.
+//
+// Chunk k starts from the last ciphertext block of chunk k-1, which the reader keeps aside
+// before it hands chunk k-1 out, so any chunk can be deciphered as soon as it has been read.
+// The load asks for bytes through WaitFor; while the chunk it needs is not done, it deciphers
+// the next unclaimed chunk itself, so with no workers everything runs on the calling thread,
+// one chunk after the other.
+class ChunkedDecipher : public TextArrival {
+public:
+    ChunkedDecipher(TCL_blockcipher64& cipher, const uint8_t iv[8], char* buffer, size_t size,
+                    unsigned workers, size_t chunkBytes)
+        : m_cipher(cipher), m_buffer(buffer), m_chunk(chunkBytes), m_prev(size / chunkBytes + 1),
+          m_done(size / chunkBytes + 1, 0) {
+        std::memcpy(m_prev[0].data(), iv, 8);
+        m_workers.reserve(workers);
+        try {
+            for (unsigned i = 0; i < workers; ++i)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the loading thread does the rest of the work.
+        }
+    }
+
+    ~ChunkedDecipher() override { stop(); }
+
+    // The reader has the first length bytes of the file in the buffer; ended: the file is
+    // whole (length is its size). Every chunk the new bytes complete goes out.
+    void Arrived(size_t length, bool ended) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t chunks = ended ? (length + m_chunk - 1) / m_chunk : length / m_chunk;
+        for (size_t k = m_chunksRead; k < chunks; ++k)
+            if (k + 1 < m_prev.size() && (k + 1) * m_chunk <= length)
+                std::memcpy(m_prev[k + 1].data(), m_buffer + (k + 1) * m_chunk - 8, 8);
+        m_chunksRead = chunks;
+        m_length = length;
+        m_ended = ended;
+        m_wake.notify_all();
+    }
+
+    size_t WaitFor(size_t bytes) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            const size_t ready = readyBytes();
+            if (ready >= bytes || (m_ended && m_donePrefix == m_chunksRead))
+                return ready;
+            if (m_next < m_chunksRead) {
+                decipherChunk(lock); // lend a hand rather than wait
+                continue;
+            }
+            m_wake.wait(lock);
+        }
+    }
+
+private:
+    size_t readyBytes() const {
+        return m_donePrefix == m_chunksRead && m_ended ? m_length : m_donePrefix * m_chunk;
+    }
+
+    // Claims the next chunk, deciphers it with the lock released, and records it; called with
+    // the lock held and a chunk available.
+    void decipherChunk(std::unique_lock<std::mutex>& lock) {
+        const size_t k = m_next++;
+        const size_t begin = k * m_chunk;
+        const size_t count = std::min(m_chunk, m_length - begin);
+        lock.unlock();
+        m_cipher.DecipherCBCPart(m_prev[k].data(), m_buffer + begin, m_buffer + begin, count);
+        lock.lock();
+        m_done[k] = 1;
+        while (m_donePrefix < m_chunksRead && m_done[m_donePrefix])
+            ++m_donePrefix;
+        m_wake.notify_all();
+    }
+
+    void work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_stop || m_next < m_chunksRead || m_ended; });
+            if (m_stop || m_next >= m_chunksRead)
+                return; // stopped, or the file ended and every chunk is out
+            decipherChunk(lock);
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_wake.notify_all();
+        }
+        for (std::thread& t : m_workers)
+            t.join();
+        m_workers.clear();
+    }
+
+    TCL_blockcipher64& m_cipher;
+    char* const m_buffer;
+    const size_t m_chunk;
+    std::vector<std::array<uint8_t, 8>> m_prev; // ciphertext block before chunk k
+    std::vector<char> m_done;                   // chunk k deciphered
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    size_t m_chunksRead = 0; // chunks wholly in the buffer (the last may be short)
+    size_t m_length = 0;     // bytes in the buffer
+    bool m_ended = false;    // the file has been read to its end
+    size_t m_next = 0;       // next chunk to claim
+    size_t m_donePrefix = 0; // chunks 0..m_donePrefix-1 are deciphered
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
 void EncipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
@@ -95,5 +214,43 @@ void ConvertDictionarySource(const std::string& passphrase, TComponent* owner) {
 }
 
 void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner) {
-    lines.LoadText(DecipherDictionaryText(CurrentDirPath("data2.dat"), passphrase, owner));
+    // The machine's other cores decipher; this thread reads, then makes the lines and helps.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    LoadDictionaryText(lines, CurrentDirPath("data2.dat"), passphrase, owner,
+                       std::min(cores, 8u) - 1, kDictionaryChunkBytes);
+}
+
+void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
+                        const std::string& passphrase, TComponent* owner, unsigned workers,
+                        size_t chunkBytes) {
+    chunkBytes = std::max<size_t>(8, chunkBytes / 8 * 8);
+    TFileStream source(srcPath, TFileStream::fmOpenRead);
+    const uint64_t size = source.Size();
+    // Refuse before reserving memory for a file the memo could never take.
+    if (size > DictionaryLines::kCapacity)
+        throw Exception("Text exceeds memo capacity");
+    // Room for the whole file, filled as it is read: no pass of zeros over it first. The buffer
+    // never moves, since nothing goes past the room reserved.
+    std::string text;
+    text.reserve(size);
+    AdviseLargeBuffer(text.data(), size);
+    DataCipherPass cipher(owner, passphrase);
+    uint8_t iv[8];
+    cipher->GetChainVector(iv); // the chain right after keying
+    // Declared after the buffer and the cipher: its destructor stops and joins the workers
+    // before either goes, on every way out.
+    ChunkedDecipher decipher(*cipher, iv, text.data(), size, workers, chunkBytes);
+    std::vector<char> piece(std::min<uint64_t>(chunkBytes, size));
+    while (true) {
+        const size_t want = std::min<size_t>(chunkBytes, size - text.size());
+        const size_t got = want == 0 ? 0 : source.Read(piece.data(), uint32_t(want));
+        text.append(piece.data(), got);
+        // A short read is the end of the file (one that shrank since its size was taken).
+        const bool ended = got < want || text.size() == size;
+        decipher.Arrived(text.size(), ended);
+        if (ended)
+            break;
+    }
+    // Bound, not moved, until the load is done: a short text's bytes live inside the string.
+    lines.LoadText(std::move(text), decipher, workers + 1);
 }

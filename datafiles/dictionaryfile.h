@@ -6,6 +6,7 @@
 // dictionary is written to disk at any point of a load.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DictionaryLines;
@@ -33,3 +34,14 @@ void ConvertDictionarySource(const std::string& passphrase, TComponent* owner);
 // it cannot be read and "Text exceeds memo capacity" when the text does not fit; lines keep
 // their old content on a failure.
 void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner);
+
+// The chunk of the deciphering work of a load, in bytes (a multiple of the 8-byte block).
+inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
+
+// The load of LoadDictionaryFile from srcPath, with the deciphering split into chunks of
+// chunkBytes (rounded down to whole blocks) shared by workers threads and the calling thread,
+// and the search index built by as many threads plus the calling one.
+// Every split gives the same lines and the same failures at the same points.
+void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
+                        const std::string& passphrase, TComponent* owner, unsigned workers,
+                        size_t chunkBytes);

@@ -15,6 +15,15 @@
 // line and after the last entry.
 inline constexpr std::string_view EntrySeparator = "~~~";
 
+// A text that comes in from front to back while it is being loaded (deciphered by other
+// threads, for instance). WaitFor(n), for n at most the text's size, returns once at least the
+// first n bytes are in place, and says how many are (n or more, at most the size).
+class TextArrival {
+public:
+    virtual ~TextArrival() = default;
+    virtual size_t WaitFor(size_t bytes) = 0;
+};
+
 class DictionaryLines {
 public:
     // Largest text the memo takes, in bytes as handed to LoadText. Offsets are 32-bit, so the
@@ -40,6 +49,14 @@ public:
     // A text longer than the capacity throws Exception("Text exceeds memo capacity") and the old
     // content stays.
     void LoadText(std::string text);
+    // The same load, made while text arrives: the buffer has its full size from the start, stays
+    // where it is (text is taken over only at the end) and the load reads only bytes that
+    // arrival has reported in place. The result and the failures
+    // are those of LoadText(text) for the finished text. Whether it returns or throws, it has
+    // waited for the whole text first, so nothing arrives into the buffer once it is freed.
+    // Up to indexThreads threads, the calling one included, build the search index of a large
+    // text; FindLine answers the same for any number.
+    void LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads = 1);
 
     int LineCount() const { return m_start.empty() ? 0 : static_cast<int>(m_start.size()) - 1; }
 
@@ -58,11 +75,18 @@ private:
     struct NoInit {};
     explicit DictionaryLines(NoInit) {}
     uint32_t slotOf(uint64_t hash) const;
+    uint32_t tagOf(uint64_t hash) const;
     bool foldedEqual(uint32_t line, std::string_view s) const;
-    void buildIndex();
+    void buildIndex(unsigned threads);
+    void insertLines(uint32_t begin, uint32_t end, std::vector<uint32_t>* setAside);
+    void insertLine(uint32_t line, uint32_t home, uint32_t tag, uint32_t begin, uint32_t end,
+                    std::vector<uint32_t>* setAside);
 
     std::string m_text;            // line contents back to back
     std::vector<uint32_t> m_start; // line i is m_text[m_start[i], m_start[i+1])
-    std::vector<uint32_t> m_slots; // open addressing, linear probing: line number + 1, 0 = free
+    // Open addressing, linear probing; 0 = free, else line number + 1 in the bits of
+    // m_lineMask (the fewest that hold the line count) and hash bits above them.
+    std::vector<uint32_t> m_slots;
+    uint32_t m_lineMask = 0;
     size_t m_capacity = kCapacity;
 };

@@ -1,75 +1,121 @@
 #!/usr/bin/env bash
-# Start-up speed against OpenSSL, measured side by side in one run on this machine.
+# Start-up cost of the bundled content, measured side by side in one run on this machine.
 #
-# Builds the start-up benchmark, which runs the whole start-up sequence (existence tests to the
-# settings) over a shipped data folder of a 30 MB dictionary and a 5,000-group phrase file, and
-# times `openssl enc -d -bf-cbc -nopad` deciphering the same dictionary bytes. Prints both medians,
-# their ratio (goal: at most 1.5), and the peak memory of loading the folder
-# (sovel-data check, the same load without log and settings) and of the openssl run.
+# Builds Sovel with its bundled content in build/ (BUILD_DIR to change), then prints three ratios,
+# each from medians of interleaved rounds (RUNS, default 7):
+#   1. wall time of `sovel-data check` on a copy of the bundled data folder (the start-up sequence
+#      as a process: phrase source, the 30+ MB dictionary, settings) against
+#      `openssl enc -d -bf-cbc -nopad` deciphering the same dictionary bytes;      goal <= 0.75
+#   2. peak resident memory of that check against the size of data2.dat;              goal <= 1.3
+#   3. time from exec to the first painted main window with the bundled content against the same
+#      with a ten-entry dictionary, under a private Xvfb (bench/firstpaint.cpp reads the window
+#      back from the X server until it shows its painting);                          goal <= 2
+# BASELINE=DIR, a build folder of another version (its tools/sovel-data and app/sovel), is
+# measured in the same rounds on the same folders and printed beside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-5}
-build=${BUILD_DIR:-build-bench}
+root=$PWD
+runs=${RUNS:-7}
+build=${BUILD_DIR:-build}
 
-command -v /usr/bin/time >/dev/null || { echo "install the package 'time' for /usr/bin/time" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSOVEL_GUI=OFF -DSOVEL_CONTENT=OFF >/dev/null
-cmake --build "$build" --target sovel_bench_startup sovel-data -j2 >/dev/null
+if [ -z "${SOVEL_BENCH_INNER:-}" ]; then
+    for tool in /usr/bin/time xvfb-run openssl xxd; do
+        command -v "$tool" >/dev/null || { echo "missing $tool: run tools/install-deps.sh" >&2; exit 1; }
+    done
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target sovel sovel-data sovel_firstpaint sovel_content -j2 >/dev/null
+    SOVEL_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -br" bash "$0" "$@"
+fi
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+versions=(current)
+dirs=("$root/$build")
+if [ -n "${BASELINE:-}" ]; then
+    versions+=(baseline)
+    dirs+=("$(realpath "$BASELINE")")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/sovel_bench_startup" --make-folder "$work/plain" 30
-mkdir "$work/folder"
-"$build/tools/sovel-data" encipher-phrases "$work/plain/data.txt" "$work/folder/data.dat"
-"$build/tools/sovel-data" encipher-dictionary "$work/plain/data2.txt" "$work/folder/data2.dat"
-bytes=$(stat -c %s "$work/folder/data2.dat")
+mkdir -m 700 "$work/xdg"
+export XDG_RUNTIME_DIR="$work/xdg"
+content="$root/$build/data"
+[ -f "$content/data2.dat" ] || { echo "no $content/data2.dat (configure with SOVEL_CONTENT=ON)" >&2; exit 1; }
+bytes=$(stat -c %s "$content/data2.dat")
 
-# The data key is the 20-byte SHA-1 digest of the empty passphrase, but `openssl enc` keys
-# Blowfish with at most 16 bytes (it drops the rest). Blowfish runs at the same speed under
-# every key, so the timing stands; the bytes it produces are not compared here (the benchmark's
-# own OpenSSL yardstick uses the full key).
+# The folders: the bundled content, and the same with a ten-entry dictionary. Each version runs in
+# its own copies, warmed by one untimed start (the first start creates log and settings).
+small_text="$work/small.txt"
+{ for i in 0 1 2 3 4 5 6 7 8 9; do printf '~~~\r\nword%d\r\nA short definition.\r\n' "$i"; done
+  printf '~~~\r\n'; } >"$small_text"
+for v in "${!versions[@]}"; do
+    for kind in full small; do
+        d="$work/${versions[$v]}-$kind"
+        mkdir -p "$d"
+        cp "$content/data.txt" "$d/"
+        if [ "$kind" = full ]; then
+            cp "$content/data2.dat" "$d/"
+        else
+            "$root/$build/tools/sovel-data" encipher-dictionary "$small_text" "$d/data2.dat"
+        fi
+        (cd "$d" && "$root/$build/bench/sovel_firstpaint" "${dirs[$v]}/app/sovel" >/dev/null)
+    done
+done
+
+# The yardstick deciphers the same bytes with the same key and IV. `openssl enc` keys Blowfish with
+# at most 16 bytes of the 20-byte SHA-1 digest of the empty passphrase, and -nopad takes whole
+# blocks only (the dictionary's last few bytes are left out); Blowfish runs at the same speed
+# under every key, so the timing stands.
+head -c $((bytes / 8 * 8)) "$content/data2.dat" >"$work/cipher.bin"
 key=$(printf '' | openssl sha1 -binary | xxd -p -c 64 | cut -c1-32)
 iv=$(head -c 8 /dev/zero | openssl enc -bf-ecb -nopad -K "$key" -provider legacy -provider default |
     xxd -p)
-openssl_once() {
-    openssl enc -d -bf-cbc -nopad -K "$key" -iv "$iv" -provider legacy -provider default \
-        -in "$work/folder/data2.dat" -out "$work/openssl.out"
-}
+openssl_cmd=(openssl enc -d -bf-cbc -nopad -K "$key" -iv "$iv" -provider legacy -provider default
+    -in "$work/cipher.bin" -out "$work/openssl.out")
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+: >"$work/times"
+record() { echo "$1 $2" >>"$work/times"; }
+figures() { awk -v k="$1" '$1 == k {print $2}' "$work/times" | median; }
 
-openssl_times=()
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N); openssl_once; t1=$(date +%s%N)
-    openssl_times+=("$(( (t1 - t0) / 1000 ))")
+    t0=$(now_us); "${openssl_cmd[@]}"; t1=$(now_us)
+    record openssl $((t1 - t0))
+    for v in "${!versions[@]}"; do
+        name=${versions[$v]}
+        t0=$(now_us); "${dirs[$v]}/tools/sovel-data" check "$work/$name-full" >/dev/null; t1=$(now_us)
+        record "$name-check" $((t1 - t0))
+        peak=$(/usr/bin/time -f %M "${dirs[$v]}/tools/sovel-data" check "$work/$name-full" 2>&1 >/dev/null)
+        record "$name-peak" "$peak"
+        # The same process with the ten-entry dictionary: what the process costs without content.
+        t0=$(now_us); "${dirs[$v]}/tools/sovel-data" check "$work/$name-small" >/dev/null; t1=$(now_us)
+        record "$name-check-small" $((t1 - t0))
+        peak=$(/usr/bin/time -f %M "${dirs[$v]}/tools/sovel-data" check "$work/$name-small" 2>&1 >/dev/null)
+        record "$name-peak-small" "$peak"
+        for kind in full small; do
+            ms=$(cd "$work/$name-$kind" &&
+                "$root/$build/bench/sovel_firstpaint" "${dirs[$v]}/app/sovel" | awk '{print $4}')
+            record "$name-paint-$kind" "$ms"
+        done
+    done
 done
-[ "$(stat -c %s "$work/openssl.out")" -eq "$bytes" ] || { echo "openssl output has the wrong size" >&2; exit 1; }
-openssl_us=$(printf '%s\n' "${openssl_times[@]}" | median)
 
-"$build/bench/sovel_bench_startup" --benchmark_filter='BM_StartupSequence|BM_DictionaryDecipher|BM_OpenSsl' \
-    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-    --benchmark_out_format=csv --benchmark_out="$work/bench.csv" >/dev/null 2>&1
-# real_time of a benchmark's median, in microseconds
-bench_us() {
-    awk -F, -v n="\"$1/min_time:2.000_median\"" '$1 == n {
-        f = ($5 == "ms") ? 1000 : ($5 == "us") ? 1 : ($5 == "ns") ? 0.001 : 1000000; print $3 * f }' \
-        "$work/bench.csv"
-}
-startup_us=$(bench_us BM_StartupSequence)
-decipher_us=$(bench_us BM_DictionaryDecipher)
-libcrypto_us=$(bench_us BM_OpenSslBlowfishCbcDecipher)
-
-peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2}'; }
-ours_kb=$(peak "$build/tools/sovel-data" check "$work/folder")
-openssl_kb=$(peak openssl enc -d -bf-cbc -nopad -K "$key" -iv "$iv" -provider legacy \
-    -provider default -in "$work/folder/data2.dat" -out /dev/null)
-
-awk -v b="$bytes" -v s="$startup_us" -v o="$openssl_us" -v d="$decipher_us" -v l="$libcrypto_us" \
-    -v rk="$ours_kb" -v ok="$openssl_kb" -v r="$runs" 'BEGIN {
-    printf "dictionary: %d bytes, phrase file: 5000 groups, %s runs each (medians)\n", b, r
-    printf "start-up sequence:              %8.1f ms\n", s / 1000
-    printf "  of which dictionary decipher: %8.1f ms\n", d / 1000
-    printf "openssl enc -d -bf-cbc:         %8.1f ms\n", o / 1000
-    printf "libcrypto BF_cbc_encrypt:       %8.1f ms (in process, read + decipher)\n", l / 1000
-    printf "ratio start-up / openssl enc:   %8.2f (goal <= 1.5)\n", s / o
-    printf "peak memory: sovel-data check %.1f MB (%.2f x dictionary), openssl enc %.1f MB\n",
-        rk / 1024, rk * 1024 / b, ok / 1024
-}'
+openssl_us=$(figures openssl)
+printf 'dictionary: data2.dat of %d bytes; %d rounds, medians; %d cores, load average %s before, %s after\n' \
+    "$bytes" "$runs" "$(nproc)" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'openssl enc -d -bf-cbc -nopad: %.1f ms\n' "$(echo "$openssl_us" | awk '{print $1 / 1000}')"
+for name in "${versions[@]}"; do
+    awk -v n="$name" -v b="$bytes" -v o="$openssl_us" -v c="$(figures "$name-check")" \
+        -v cs="$(figures "$name-check-small")" -v p="$(figures "$name-peak")" \
+        -v ps="$(figures "$name-peak-small")" -v f="$(figures "$name-paint-full")" \
+        -v s="$(figures "$name-paint-small")" 'BEGIN {
+        printf "%s:\n", n
+        printf "  sovel-data check %.1f ms              ratio to openssl enc: %.2f (goal <= 0.75)\n", c / 1000, c / o
+        printf "    with the ten-entry dictionary %.1f ms\n", cs / 1000
+        printf "  peak memory %.1f MB                   ratio to data2.dat:   %.2f (goal <= 1.3)\n", p * 1024 / 1e6, p * 1024 / b
+        printf "    with the ten-entry dictionary %.1f MB; the rest, %.1f MB, is %.2f x data2.dat\n", ps * 1024 / 1e6, (p - ps) * 1024 / 1e6, (p - ps) * 1024 / b
+        printf "  first painted window %.1f ms, with the ten-entry dictionary %.1f ms: ratio %.2f (goal <= 2)\n", f, s, f / s
+    }'
+done

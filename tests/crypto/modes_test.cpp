@@ -284,6 +284,38 @@ TEST(Modes, SplittingAcrossCalls) {
     }
 }
 
+// CBC deciphered in parts, in place and in any order, each part started from the ciphertext
+// block before it: the bytes of one DecipherCBC call over the whole, and the object's chain
+// vector untouched.
+TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
+    auto rng = seededRandom("Modes.CbcPartsFromTheirPreviousBlocksMatchTheWholeCall");
+    for (std::size_t n : {0, 5, 8, 13, 16, 40, 61, 200}) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        const Bytes plain = randomBytes(rng, n);
+        Keyed enc, whole, parts;
+        const Bytes cipher = enc.run(cmCBC, true, plain);
+        ASSERT_EQ(toHex(whole.run(cmCBC, false, cipher)), toHex(plain));
+        const Bytes iv = parts.cv();
+        std::vector<std::size_t> cuts = {0};
+        while (cuts.back() < n)
+            cuts.push_back(std::min(n, cuts.back() + 8 * (rng() % 4)));
+        cuts.push_back(n);
+        Bytes buf = cipher;
+        // Cuts fall on block boundaries, the last at the end; empty parts are left out.
+        std::vector<Bytes> prev(cuts.size());
+        for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+            if (cuts[k] < cuts[k + 1])
+                prev[k] =
+                    cuts[k] == 0 ? iv : Bytes(cipher.data() + cuts[k] - 8, cipher.data() + cuts[k]);
+        for (std::size_t k = cuts.size() - 1; k-- > 0;) // last part first
+            if (cuts[k] < cuts[k + 1])
+                parts.c.DecipherCBCPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
+                                        cuts[k + 1] - cuts[k]);
+        EXPECT_EQ(toHex(buf), toHex(plain));
+        EXPECT_EQ(toHex(parts.cv()), toHex(iv));
+    }
+}
+
 // A CBC call of 13 bytes, then one of 8: the second chains from E(CV) left by the first tail,
 // and both sides stay in step.
 TEST(Modes, CbcTailThenBlockStaysInStep) {

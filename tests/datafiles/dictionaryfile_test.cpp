@@ -8,6 +8,7 @@
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
 
+#include <cctype>
 #include <filesystem>
 #include <random>
 
@@ -120,6 +121,108 @@ TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
               "Text exceeds memo capacity");
     EXPECT_EQ(small.LineCount(), 1);
     EXPECT_EQ(small.Line(0), "Memo3");
+}
+
+// The lines and the answers of a load, for comparing two loads.
+struct Loaded {
+    std::vector<std::string> lines;
+    std::vector<int> found; // FindLine of every line in upper case
+    bool operator==(const Loaded&) const = default;
+};
+
+Loaded loaded(const DictionaryLines& d) {
+    Loaded out;
+    for (int i = 0; i < d.LineCount(); ++i) {
+        out.lines.emplace_back(d.Line(i));
+        std::string upper(d.Line(i));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.found.push_back(d.FindLine(upper));
+    }
+    return out;
+}
+
+// Dictionary-like text with every kind of line end, so that the chunk edges fall before, inside
+// and after CR LF pairs, in short lines and in lines long enough to wrap.
+std::string dictionaryText(std::mt19937& random, size_t n) {
+    static const char* const ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    std::string text;
+    while (text.size() < n) {
+        const int words = random() % 9 == 0 ? 40 : static_cast<int>(random() % 4);
+        text += random() % 3 == 0 ? "~~~" : "Word";
+        for (int w = 0; w < words; ++w)
+            text += random() % 2 ? " small" : " Animal\t";
+        text += ends[random() % 5];
+    }
+    text.resize(n);
+    return text;
+}
+
+// Every split of the deciphering (threads, chunk sizes down to one block) loads the same lines
+// as deciphering the file in one pass and loading the whole text; lengths around the chunk
+// edges, odd chunk counts, a short last block, the empty file.
+TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
+    std::mt19937 random(13);
+    struct Split {
+        unsigned workers;
+        size_t chunk;
+    };
+    const Split splits[] = {{0, 8},  {1, 8},   {3, 8},    {0, 24},   {2, 24},
+                            {1, 64}, {2, 136}, {7, 4096}, {1, 65536}};
+    std::vector<size_t> lengths = {0,  1,  7,  8,  9,  15,  16,  17, 23,
+                                   24, 25, 63, 64, 65, 135, 136, 137};
+    for (size_t n : {3 * 136 + 5, 5 * 4096, 5 * 4096 + 3, 300000})
+        lengths.push_back(n);
+    for (size_t n : lengths) {
+        SCOPED_TRACE(n);
+        const std::string plain = dictionaryText(random, n);
+        writeBytes("data2.txt", plain);
+        std::filesystem::remove("data2.dat");
+        ConvertDictionarySource("", &owner);
+        DictionaryLines whole;
+        whole.LoadText(DecipherDictionaryText("data2.dat", "", &owner));
+        const Loaded expected = loaded(whole);
+        {
+            DictionaryLines plainLoad;
+            plainLoad.LoadText(plain);
+            ASSERT_EQ(loaded(plainLoad), expected);
+        }
+        for (const Split& split : splits) {
+            SCOPED_TRACE(testing::Message() << split.workers << " workers, chunk " << split.chunk);
+            DictionaryLines lines;
+            LoadDictionaryText(lines, "data2.dat", "", &owner, split.workers, split.chunk);
+            EXPECT_EQ(loaded(lines), expected);
+        }
+        DictionaryLines lines;
+        LoadDictionaryFile(lines, "", &owner);
+        EXPECT_EQ(loaded(lines), expected);
+    }
+}
+
+// The failures of every split: the same message, and the old lines stay.
+TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
+    auto message = [](auto&& step) -> std::string {
+        try {
+            step();
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return "no failure";
+    };
+    for (unsigned workers : {0u, 1u, 3u}) {
+        SCOPED_TRACE(workers);
+        std::filesystem::remove("data2.dat");
+        DictionaryLines lines(64);
+        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+                  "Cannot open file " + full("data2.dat"));
+        writeBytes("data2.dat", std::string(65, 'x'));
+        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+                  "Text exceeds memo capacity");
+        EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{"Memo3"});
+        writeBytes("data2.dat", std::string(64, 'x'));
+        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+                  "no failure");
+    }
 }
 
 } // namespace

@@ -209,11 +209,14 @@ TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
     std::mt19937 rng(7);
     std::string text;
     std::vector<std::string> lines;
+    // Short lines of few letters repeat often; longer ones take the hash's eight-byte steps,
+    // with the neighbours of the capitals in ASCII ('@', '[', '`', '{') beside them.
     for (int i = 0; i < 20000; ++i) {
         std::string line;
-        const int len = std::uniform_int_distribution<int>(0, 4)(rng);
+        const bool longer = i % 2 == 1;
+        const int len = std::uniform_int_distribution<int>(0, longer ? 19 : 4)(rng);
         for (int k = 0; k < len; ++k)
-            line += "aAbB\xC0\xE0"[rng() % 6];
+            line += longer ? "aAbBzZ@[`{\xC0\xE0"[rng() % 12] : "aAbB\xC0\xE0"[rng() % 6];
         lines.push_back(line);
         text += line + "\n";
     }
@@ -222,12 +225,18 @@ TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
     ASSERT_EQ(d.LineCount(), static_cast<int>(lines.size()));
     auto fold = [](std::string s) {
         for (char& c : s)
-            c = (c == 'A' || c == 'B' || c == '\xC0') ? static_cast<char>(c + 0x20) : c;
+            c = (c == 'A' || c == 'B' || c == 'Z' || c == '\xC0') ? static_cast<char>(c + 0x20) : c;
         return s;
     };
     std::vector<std::string> probes = {"", "abab", "aaaaa", "\xC0\xC0\xC0\xC0"};
-    for (int i = 0; i < 200; ++i)
-        probes.push_back(lines[rng() % lines.size()]);
+    for (int i = 0; i < 400; ++i) {
+        std::string probe = lines[rng() % lines.size()];
+        if (i % 2 == 1) // the same line in other cases
+            for (char& c : probe)
+                c = (c == 'a' || c == 'b' || c == 'z' || c == '\xE0') ? static_cast<char>(c - 0x20)
+                                                                      : fold(std::string(1, c))[0];
+        probes.push_back(probe);
+    }
     for (const std::string& probe : probes) {
         int expected = -1;
         for (size_t i = 0; i < lines.size() && expected < 0; ++i)
@@ -249,4 +258,110 @@ TEST(DictionaryLines, TextAboveTheCapacityIsRefusedAndTheOldContentStays) {
     }
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"0123456789"});
     EXPECT_EQ(d.FindLine("0123456789"), 0);
+}
+
+// A text that comes in piece by piece: bytes not yet arrived hold junk (line ends and letters),
+// replaced by the real ones only as WaitFor hands them over, so a load that read ahead of the
+// arrival would make other lines.
+class JunkUntilArrived : public TextArrival {
+public:
+    JunkUntilArrived(std::string real, std::string& buffer, uint32_t seed)
+        : m_real(std::move(real)), m_buffer(buffer), m_rng(seed) {}
+    size_t WaitFor(size_t bytes) override {
+        EXPECT_LE(bytes, m_real.size());
+        // Only the final wait for the whole text may ask for bytes already there.
+        EXPECT_TRUE(bytes > m_arrived || bytes == m_real.size())
+            << "asked again for bytes it already had";
+        const size_t step = std::uniform_int_distribution<size_t>(0, 40)(m_rng);
+        const size_t upTo = std::min(m_real.size(), std::max(bytes, m_arrived + step));
+        std::copy(m_real.begin() + m_arrived, m_real.begin() + upTo, m_buffer.begin() + m_arrived);
+        m_arrived = upTo;
+        return m_arrived;
+    }
+    size_t Arrived() const { return m_arrived; }
+
+private:
+    std::string m_real;
+    std::string& m_buffer;
+    size_t m_arrived = 0;
+    std::mt19937 m_rng;
+};
+
+TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
+    std::mt19937 rng(3);
+    std::vector<std::string> texts = {"", "a", "\r", "\r\n", "a\r", "a\r\nb", "\r\r\n\n\r"};
+    for (int t = 0; t < 40; ++t) {
+        std::string text;
+        const int n = std::uniform_int_distribution<int>(0, 400)(rng);
+        for (int i = 0; i < n; ++i)
+            text += "ab \t\r\nW"[rng() % 8];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (uint32_t seed = 0; seed < 5; ++seed) {
+            std::string buffer(text.size(), '\0');
+            for (char& c : buffer)
+                c = "\r\nx "[rng() % 4];
+            JunkUntilArrived arrival(text, buffer, seed);
+            DictionaryLines d;
+            d.LoadText(std::move(buffer), arrival);
+            EXPECT_EQ(linesOf(d), load(text));
+        }
+    }
+}
+
+TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
+    const std::string text = "0123456789\n";
+    std::string buffer(text.size(), 'x');
+    JunkUntilArrived arrival(text, buffer, 1);
+    DictionaryLines d(10);
+    EXPECT_THROW(d.LoadText(std::move(buffer), arrival), Exception);
+    EXPECT_EQ(arrival.Arrived(), text.size());
+    EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
+}
+
+// The search index built by several threads answers every search as the one-thread index: the
+// first equal line, across a text of many equal and case-varied lines.
+TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
+    class Whole : public TextArrival {
+    public:
+        explicit Whole(size_t n) : m_n(n) {}
+        size_t WaitFor(size_t) override { return m_n; }
+
+    private:
+        size_t m_n;
+    };
+    std::mt19937 rng(17);
+    std::string text;
+    std::vector<std::string> probes = {"", "absent line", "~~~"};
+    for (int i = 0; i < 120000; ++i) {
+        std::string line;
+        const int len = std::uniform_int_distribution<int>(0, i % 3 == 0 ? 3 : 14)(rng);
+        for (int k = 0; k < len; ++k)
+            line += "aBc~\xC0"[rng() % 5];
+        text += line + (i % 2 ? "\r\n" : "\n");
+        if (i % 50 == 0) {
+            for (char& c : line)
+                c = c == 'a' ? 'A' : c == 'B' ? 'b' : c == '\xC0' ? '\xE0' : c;
+            probes.push_back(line);
+        }
+    }
+    DictionaryLines one;
+    one.LoadText(text);
+    for (int i = 0; i < one.LineCount(); i += 7)
+        probes.emplace_back(one.Line(i));
+    for (unsigned threads : {2u, 3u, 7u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::string copy = text;
+        Whole whole(copy.size());
+        DictionaryLines many;
+        many.LoadText(std::move(copy), whole, threads);
+        ASSERT_EQ(linesOf(many), linesOf(one));
+        EXPECT_EQ(many.BytesHeld(), one.BytesHeld());
+        int differ = 0;
+        for (const std::string& probe : probes)
+            differ += many.FindLine(probe) != one.FindLine(probe);
+        EXPECT_EQ(differ, 0);
+    }
 }
