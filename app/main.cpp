@@ -20,13 +20,8 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-bool haveDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-}
-
-// The display the program tries: the X display, else the Wayland one, else the chosen platform.
+// The display the program tries: the X display, else the Wayland one, else the chosen platform;
+// empty when there is none.
 QByteArray displayName() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(variable))
@@ -58,7 +53,7 @@ int main(int argc, char** argv) {
         std::puts("sovel " SOVEL_VERSION);
         return 0;
     }
-    if (!haveDisplay()) {
+    if (displayName().isEmpty()) {
         std::fputs("sovel: no display found (set DISPLAY or run under a desktop session)\n",
                    stderr);
         return 1;

@@ -40,17 +40,11 @@ uint64_t foldedHash(const char* p, size_t n, const std::array<uint8_t, 256>& fol
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t w = 0;
         std::memcpy(&w, p, 8);
-        if constexpr (std::endian::native == std::endian::little) {
-            if ((w & highs) == 0) {
-                // Plain ASCII: set bit 5 of the bytes from 'A' to 'Z', as the table does.
-                const uint64_t fromA = w + ones * (0x80 - 'A');
-                const uint64_t pastZ = w + ones * (0x80 - 'Z' - 1);
-                w |= (fromA & ~pastZ & highs) >> 2;
-            } else {
-                w = 0;
-                for (int i = 7; i >= 0; --i)
-                    w = (w << 8) | fold[static_cast<uint8_t>(p[i])];
-            }
+        if (std::endian::native == std::endian::little && (w & highs) == 0) {
+            // Plain ASCII: set bit 5 of the bytes from 'A' to 'Z', as the table does.
+            const uint64_t fromA = w + ones * (0x80 - 'A');
+            const uint64_t pastZ = w + ones * (0x80 - 'Z' - 1);
+            w |= (fromA & ~pastZ & highs) >> 2;
         } else {
             w = 0;
             for (int i = 7; i >= 0; --i)
@@ -87,16 +81,6 @@ const char* findLineEnd(const char* p, const char* end) {
         ++p;
     return p;
 }
-
-// A text that is whole from the start.
-class WholeText : public TextArrival {
-public:
-    explicit WholeText(size_t size) : m_size(size) {}
-    size_t WaitFor(size_t) override { return m_size; }
-
-private:
-    size_t m_size;
-};
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';

@@ -24,6 +24,16 @@ public:
     virtual size_t WaitFor(size_t bytes) = 0;
 };
 
+// A text that is whole from the start.
+class WholeText : public TextArrival {
+public:
+    explicit WholeText(size_t size) : m_size(size) {}
+    size_t WaitFor(size_t) override { return m_size; }
+
+private:
+    size_t m_size;
+};
+
 class DictionaryLines {
 public:
     // Largest text the memo takes, in bytes as handed to LoadText. Offsets are 32-bit, so the

@@ -175,22 +175,23 @@ int keepRegular(int fd) {
     return fd;
 }
 
-} // namespace
-
-int OpenRegularForReading(const std::string& path) {
-    const int fd = Open(path, O_RDONLY | O_NONBLOCK);
-    // ENXIO: a socket, or a device with nothing behind it; only a special file gives it.
+// Opens without waiting, then keeps only a regular file. ENXIO (a socket, a FIFO with no reader,
+// a device with nothing behind it) only a special file gives: refused like one.
+int openRegular(const std::string& path, int flags, mode_t mode) {
+    const int fd = Open(path, flags | O_NONBLOCK, mode);
     if (fd < 0 && errno == ENXIO)
         errno = EACCES;
     return keepRegular(fd);
 }
 
+} // namespace
+
+int OpenRegularForReading(const std::string& path) {
+    return openRegular(path, O_RDONLY, 0);
+}
+
 int OpenRegularForWriting(const std::string& path, int flags, mode_t mode) {
-    const int fd = Open(path, flags | O_NONBLOCK, mode);
-    // ENXIO: a FIFO with no reader or a socket, which only a special file gives.
-    if (fd < 0 && errno == ENXIO)
-        errno = EACCES;
-    return keepRegular(fd);
+    return openRegular(path, flags, mode);
 }
 
 int SyncFolderOf(const std::string& path) {
@@ -201,29 +202,6 @@ int SyncFolderOf(const std::string& path) {
     if (fd < 0)
         return errno;
     int err = Sync(fd) == 0 ? 0 : errno;
-    if (Close(fd) != 0 && !err)
-        err = errno;
-    return err;
-}
-
-int ReadWholeFile(const std::string& path, std::string& text) {
-    text.clear();
-    const int fd = OpenRegularForReading(path);
-    if (fd < 0)
-        return errno;
-    int err = 0;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = Read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            err = errno;
-            break;
-        }
-    }
     if (Close(fd) != 0 && !err)
         err = errno;
     return err;

@@ -53,9 +53,6 @@ int OpenRegularForWriting(const std::string& path, int flags, mode_t mode);
 // Syncs the folder that holds path, so a rename or a new name in it survives a power cut.
 int SyncFolderOf(const std::string& path);
 
-// Reads the whole regular file at path into text: 0, or an errno value (ENOENT when missing).
-int ReadWholeFile(const std::string& path, std::string& text);
-
 } // namespace fileio
 
 // A whole file written under a temporary name in the target's folder (".<name>.tmp"): Begin

@@ -91,6 +91,10 @@ SectionRange findSection(const std::vector<std::string>& lines, std::string_view
 
 } // namespace
 
+std::string_view TrimIniValue(std::string_view value) {
+    return trimBlanks(value);
+}
+
 bool TryStrToInt(std::string_view text, int32_t& value) {
     size_t i = 0;
     bool negative = false;

@@ -57,3 +57,6 @@ private:
 // by hexadecimal digits. Decimal values must fit 32 bits signed; hexadecimal ones may use all 32
 // bits (so "$FFFFFFFF" is -1). Nothing else is allowed, not even blanks.
 bool TryStrToInt(std::string_view text, int32_t& value);
+
+// A value as a key line gives it back: without the blanks, tabs and CRs at its start and end.
+std::string_view TrimIniValue(std::string_view value);

@@ -16,12 +16,12 @@ TextFile::~TextFile() {
     closeQuietly();
 }
 
-void TextFile::open(const std::string& path, int flags, Mode mode) {
+void TextFile::open(const std::string& path, int flags, Mode mode, mode_t createMode) {
     closeQuietly();
     int fd;
     do {
         fd = mode == Mode::Input ? fileio::OpenRegularForReading(path)
-                                 : fileio::OpenRegularForWriting(path, flags, m_createMode);
+                                 : fileio::OpenRegularForWriting(path, flags, createMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw EInOutError(InOutCodeFromErrno(errno, path));
@@ -44,9 +44,7 @@ void TextFile::OpenRead(const std::string& path) {
 }
 
 void TextFile::Create(const std::string& path, mode_t mode) {
-    m_createMode = mode;
-    open(path, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output);
-    m_createMode = 0666;
+    open(path, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output, mode);
 }
 
 void TextFile::Rewrite(const std::string& path) {

@@ -65,7 +65,7 @@ public:
 
 private:
     enum class Mode { Closed, Input, Output };
-    void open(const std::string& path, int flags, Mode mode);
+    void open(const std::string& path, int flags, Mode mode, mode_t createMode = 0666);
     void attach(int fd, const std::string& path, Mode mode);
     bool fill(); // reads more into the buffer; false at the end of the data
     void requireInput();
@@ -76,7 +76,6 @@ private:
     std::string m_path;
     bool m_flushEachLine = true;
     bool m_syncEachLine = false;
-    mode_t m_createMode = 0666;
     std::unique_ptr<ReplacementFile> m_replacement; // set between Rewrite and Close
     bool m_atEnd = false; // met the end of the data or a Ctrl-Z at a line start
     std::vector<char> m_buffer;

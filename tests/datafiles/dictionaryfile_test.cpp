@@ -21,6 +21,16 @@ protected:
     TComponent owner;
 };
 
+// The message a step fails with, or "no failure".
+template <class Step> std::string message(Step&& step) {
+    try {
+        step();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return "no failure";
+}
+
 std::string randomBytes(std::mt19937& random, size_t n) {
     std::string s(n, '\0');
     for (char& c : s)
@@ -83,14 +93,6 @@ TEST_F(DictionaryFileTest, EveryGarbageFileLoadsHarmlessly) {
 }
 
 TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
-    auto message = [](auto&& step) -> std::string {
-        try {
-            step();
-        } catch (const Exception& e) {
-            return e.message();
-        }
-        return "no failure";
-    };
     DictionaryLines lines;
     EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }),
               "Cannot open file " + full("data2.txt"));
@@ -201,14 +203,6 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
 
 // The failures of every split: the same message, and the old lines stay.
 TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
-    auto message = [](auto&& step) -> std::string {
-        try {
-            step();
-        } catch (const Exception& e) {
-            return e.message();
-        }
-        return "no failure";
-    };
     for (unsigned workers : {0u, 1u, 3u}) {
         SCOPED_TRACE(workers);
         std::filesystem::remove("data2.dat");

@@ -324,14 +324,6 @@ TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
 // The search index built by several threads answers every search as the one-thread index: the
 // first equal line, across a text of many equal and case-varied lines.
 TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
-    class Whole : public TextArrival {
-    public:
-        explicit Whole(size_t n) : m_n(n) {}
-        size_t WaitFor(size_t) override { return m_n; }
-
-    private:
-        size_t m_n;
-    };
     std::mt19937 rng(17);
     std::string text;
     std::vector<std::string> probes = {"", "absent line", "~~~"};
@@ -354,7 +346,7 @@ TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
     for (unsigned threads : {2u, 3u, 7u, 16u}) {
         SCOPED_TRACE(threads);
         std::string copy = text;
-        Whole whole(copy.size());
+        WholeText whole(copy.size());
         DictionaryLines many;
         many.LoadText(std::move(copy), whole, threads);
         ASSERT_EQ(linesOf(many), linesOf(one));

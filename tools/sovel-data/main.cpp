@@ -14,6 +14,7 @@
 #include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
+#include "platform/inifile.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 #include "tools/coverage.h"
@@ -72,10 +73,7 @@ struct UsageError {
 // Whether the program could be given pass through settings.ini: its values lose blanks, tabs
 // and CR at both ends, and a value ends at the line's end.
 bool settingsCanHold(std::string_view pass) {
-    auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    if (pass.find('\n') != std::string_view::npos)
-        return false;
-    return pass.empty() || (!trimmed(pass.front()) && !trimmed(pass.back()));
+    return pass.find('\n') == std::string_view::npos && TrimIniValue(pass) == pass;
 }
 
 std::string readPassphraseFile(const std::string& path) {
