@@ -10,6 +10,7 @@
 #include "platform/trim.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 constexpr char kEnter = 13;
@@ -54,7 +55,7 @@ void ConversationEngine::Memo2KeyPress(char key) {
             m_log.AppendLogLine(*line);
     } else if (choice.reply) {
         TypeText(PickResponse(choice.group, m_runtime), false);
-        m_log.AppendLogLine("C: " + m_memo1.Text() + PhraseTable[choice.group][0]);
+        m_log.AppendLogLine("C: " + m_memo1.Text() + std::as_const(PhraseTable)[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
         TypeText(PickResponse(OpenerGroup, m_runtime), false);

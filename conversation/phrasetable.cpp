@@ -3,7 +3,26 @@
 
 #include "platform/runtime.h"
 
-std::array<PhraseGroup, PhraseGroupCount> PhraseTable;
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+const PhraseGroup PhraseTableStore::kEmpty{};
+
+const PhraseGroup& PhraseTableStore::at(size_t g) const {
+    if (g >= size())
+        throw std::out_of_range("phrase group " + std::to_string(g));
+    return (*this)[g];
+}
+
+bool operator==(const PhraseTableStore& a, const PhraseTableStore& b) {
+    for (size_t g = 0; g < std::max(a.m_groups.size(), b.m_groups.size()); ++g)
+        if (a[g] != b[g])
+            return false;
+    return true;
+}
+
+PhraseTableStore PhraseTable;
 std::array<double, MatchScoreCount> MatchScores{};
 std::array<std::string, InputWordCount> InputWords;
 
@@ -20,13 +39,11 @@ std::string PickResponse(int g, Runtime& runtime) {
     int r = runtime.Random(n + 1);
     if (r == 0)
         r = 1;
-    return PhraseTable[g][r];
+    return std::as_const(PhraseTable)[static_cast<size_t>(g)][r];
 }
 
 void ResetPhraseTable() {
-    for (PhraseGroup& group : PhraseTable)
-        for (std::string& slot : group)
-            std::string().swap(slot);
+    PhraseTable.clear();
 }
 
 void ResetScoring() {

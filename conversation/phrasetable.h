@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <deque>
 #include <string>
 
 class Runtime;
@@ -18,7 +20,38 @@ inline constexpr int RemarkGroup = 2; // idle remarks
 
 using PhraseGroup = std::array<std::string, PhraseSlotCount>;
 
-extern std::array<PhraseGroup, PhraseGroupCount> PhraseTable;
+// The 20001 groups, every slot empty until written. Only the groups up to the highest one
+// written take memory: a bundled phrase file fills about a thousand, and building all 520,026
+// empty strings of the full table at every start would cost megabytes and milliseconds for
+// nothing. Reading never allocates; writing a group makes room up to it.
+class PhraseTableStore {
+public:
+    // Group g for reading: an empty group when nothing was written at or beyond it.
+    const PhraseGroup& operator[](size_t g) const {
+        return g < m_groups.size() ? m_groups[g] : kEmpty;
+    }
+    // Group g for writing (a read through it is a read too). References to groups stay valid
+    // while later groups are added.
+    PhraseGroup& operator[](size_t g) {
+        if (g >= m_groups.size())
+            m_groups.resize(g + 1);
+        return m_groups[g];
+    }
+    // As operator[] const, with std::out_of_range for a number past the table.
+    const PhraseGroup& at(size_t g) const;
+    static constexpr size_t size() { return PhraseGroupCount; }
+    // Every group empty again, and the memory returned.
+    void clear() { std::deque<PhraseGroup>().swap(m_groups); }
+
+    // Equal when every group holds the same slots (an empty group equals one never written).
+    friend bool operator==(const PhraseTableStore& a, const PhraseTableStore& b);
+
+private:
+    static const PhraseGroup kEmpty;
+    std::deque<PhraseGroup> m_groups;
+};
+
+extern PhraseTableStore PhraseTable;
 extern std::array<double, MatchScoreCount> MatchScores;
 extern std::array<std::string, InputWordCount> InputWords;
 

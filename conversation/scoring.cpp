@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 std::string NormaliseInput(std::string text) {
     text = LowerAZ(std::move(text));
@@ -97,7 +98,7 @@ void ScoreInput(int wordCount) {
         counts.add(InputWords[i]);
 
     for (int g = 0; g < MatchScoreCount; ++g) {
-        const std::string& trigger = PhraseTable[g][0];
+        const std::string& trigger = std::as_const(PhraseTable)[g][0];
         if (g > 0 && trigger.empty())
             break;
         int matches = 0;

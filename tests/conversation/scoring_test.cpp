@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -250,6 +251,36 @@ TEST_F(ScoringTest, PickResponseEdges) {
         PhraseTable[9][s] = responseName(s);
     rt.QueueDraws({25});
     EXPECT_EQ(PickResponse(9, rt), "r25");
+}
+
+// The table holds every group as empty until it is written, whatever was written around it;
+// groups stay where they are while later ones are added, and the loaders rely on that.
+TEST_F(ScoringTest, PhraseTableGroupsReadEmptyUntilWrittenAndStayPut) {
+    const PhraseTableStore& table = PhraseTable;
+    EXPECT_EQ(table[20000], PhraseGroup{});
+    EXPECT_THROW(table.at(PhraseGroupCount), std::out_of_range);
+
+    PhraseGroup& five = PhraseTable[5];
+    five[0] = "five";
+    const std::string* slot = &five[0];
+    PhraseTable[20000][25] = "last";
+    EXPECT_EQ(slot, &table[5][0]);
+    EXPECT_EQ(*slot, "five");
+    for (size_t g : {0u, 4u, 6u, 12345u, 19999u})
+        EXPECT_EQ(table[g], PhraseGroup{}) << g;
+    EXPECT_EQ(table.at(20000)[25], "last");
+    EXPECT_EQ(ResponseCount(20000), 0); // slot 25 alone follows empty slots
+
+    PhraseTableStore copy = PhraseTable;
+    EXPECT_TRUE(copy == PhraseTable);
+    copy[7][1] = "x";
+    EXPECT_FALSE(copy == PhraseTable);
+    copy[7][1].clear(); // a group written back to empty equals one never written
+    EXPECT_TRUE(copy == PhraseTable);
+
+    ResetPhraseTable();
+    EXPECT_EQ(table[5], PhraseGroup{});
+    EXPECT_EQ(table[20000], PhraseGroup{});
 }
 
 } // namespace

@@ -188,11 +188,11 @@ TEST_F(PhraseFileTest, Failures) {
 TEST_F(PhraseFileTest, LoadingTheSourceEqualsConvertingAndLoading) {
     writeBytes("data.txt", "a b\n c \n\n\nd\n\x1a\nafter Ctrl-Z\n"s);
     LoadPhraseSource("data.txt", "", &owner);
-    auto fromSource = std::make_unique<std::array<PhraseGroup, PhraseGroupCount>>(PhraseTable);
+    const PhraseTableStore fromSource = PhraseTable;
     ResetPhraseTable();
     ConvertPhraseSource("", &owner);
     load();
-    EXPECT_TRUE(PhraseTable == *fromSource);
+    EXPECT_TRUE(PhraseTable == fromSource);
     EXPECT_EQ(PhraseTable[2][0], "d");
 }
 

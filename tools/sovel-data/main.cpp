@@ -133,13 +133,14 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
         LoadDriveSettings(); // an existing file is only read
 
     int stored = 0, scored = 0, responses = 0;
+    const PhraseTableStore& table = PhraseTable;
     for (int g = 0; g < PhraseGroupCount; ++g) {
-        if (!PhraseTable[g][0].empty() || ResponseCount(g) > 0)
+        if (!table[g][0].empty() || ResponseCount(g) > 0)
             ++stored;
         responses += ResponseCount(g);
     }
     // The scoring looks at groups up to the first empty trigger after group 0.
-    for (scored = 1; scored < PhraseGroupCount && !PhraseTable[scored][0].empty(); ++scored) {
+    for (scored = 1; scored < PhraseGroupCount && !table[scored][0].empty(); ++scored) {
     }
     int entries = 0;
     for (int i = 0; i + 1 < lines.LineCount(); ++i)
