@@ -244,6 +244,28 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
     }
 }
 
+TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
+    // Content changes trade groups for new kinds of input; none may cost an input set the
+    // answers it had when the set was last measured.
+    LoadPhraseSource(kData);
+    struct {
+        const char* set;
+        size_t answered; // inputs answered from a matching group when last measured
+    } cases[] = {
+        {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
+        {"heldout-test", 169},  {"tuning-round2", 267}, {"tuning-round3", 1246},
+        {"tuning-round4", 288},
+    };
+    for (auto c : cases) {
+        auto outcomes =
+            ScoreInputs(ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
+        size_t answered = 0;
+        for (const InputOutcome& o : outcomes)
+            answered += o.reply;
+        EXPECT_GE(answered, c.answered) << c.set << ": " << answered << " of " << outcomes.size();
+    }
+}
+
 TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
     LoadPhraseSource(kData);
     auto inputs = ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/sample-inputs.txt");
