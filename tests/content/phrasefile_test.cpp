@@ -226,6 +226,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what's the population of the uk", "antonyms"},
         {"what's the meaning of the word gregarious", "antonyms"},
         {"what is the meaning of happy", "Forty-two"},
+        {"that's not true", "Great minds"},
         {"what's the meaning of ephemeral", "atlas"},
         {"can you write me a poem", "song"},
         {"what music do you like", "reading the dictionary"},
