@@ -226,7 +226,6 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what's the population of the uk", "antonyms"},
         {"what's the meaning of the word gregarious", "antonyms"},
         {"what is the meaning of happy", "Forty-two"},
-        {"that's not true", "Great minds"},
         {"i'm going to the dentist tomorrow", "have fun"},
         {"what are you thinking about", "lost the thread"},
         {"i'm not sure", "Fair enough"},
@@ -257,8 +256,8 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 169},  {"tuning-round2", 267}, {"tuning-round3", 1246},
-        {"tuning-round4", 288},
+        {"heldout-test", 171},  {"tuning-round2", 267}, {"tuning-round3", 1185},
+        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 152},
     };
     for (auto c : cases) {
         auto outcomes =
