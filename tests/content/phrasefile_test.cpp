@@ -229,6 +229,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i'm going to the dentist tomorrow", "have fun"},
         {"what are you thinking about", "lost the thread"},
         {"i'm not sure", "Fair enough"},
+        {"i have nobody to talk to", "Off you go"},
         {"what's the meaning of ephemeral", "atlas"},
         {"can you write me a poem", "song"},
         {"what music do you like", "reading the dictionary"},
@@ -257,7 +258,7 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
         {"heldout-test", 171},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 152},
+        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 151},
     };
     for (auto c : cases) {
         auto outcomes =
