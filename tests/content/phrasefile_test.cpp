@@ -102,7 +102,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"thank you very much", "thank you very much so"},
         {"what's your favourite colour", "what's whats your favorite favourite colour"},
         {"do you like cats", "do you like cats dogs animals horses"},
-        {"i have a dog", "i have a dog got puppy"},
+        {"i have a dog", "i have a dog got puppy we"},
         {"what is the meaning of life", "what is the meaning of life"},
         {"are you a robot?", "are you a robot u bot r"},
         {"good night", "good night"},
@@ -112,19 +112,19 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         // Longer and more personal lines: life events, feelings, things Sovel cannot do, remarks
         // about the conversation and creative requests.
         {"i failed my test", "i failed my test exam"},
-        {"i passed my driving test", "i passed my driving test"},
+        {"i passed my driving test", "i passed my driving test past"},
         {"my dog died yesterday", "my dog died"},
         {"my cat is sick", "my is sick"},
         {"my mum is in hospital", "my is in hospital"},
         {"i feel anxious", "i feel anxious"},
         {"my exams start tomorrow", "my exam exams is start tomorrow"},
-        {"i got a new job", "i got a the new job"},
+        {"i got a new job", "i got a the new job offer"},
         {"you already said that", "you already said that before"},
         {"that's not what i asked", "that's not what i asked meant said"},
         {"what's the capital of france", "what's whats the capital of"},
         {"whats the capital of germany", "what's whats the capital of"},
-        {"will it rain tomorrow", "will it rain be sunny tomorrow"},
-        {"recommend a good book", "recommend a good book"},
+        {"will it rain tomorrow", "will it rain be sunny tomorrow snow"},
+        {"recommend a good book", "recommend a good book can"},
         {"tell me a riddle", "tell give me a riddle"},
         {"write me a poem", "write tell me a poem"},
         {"can you speak french", "can you speak"},
@@ -137,7 +137,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i am really bored", "i am bored"},
         {"i feel sleepy", "i feel"},
         {"i have an interview tomorrow", "i have a an job interview tomorrow"},
-        {"i just moved to london", "i just moved to"},
+        {"i just moved to london", "i just moved to out"},
         {"what's 10 divided by 2", "what's divided by"},
         {"you're repeating yourself", "you're repeating yourself"},
         {"that's not a real answer", "that's not an a answer"},
@@ -221,6 +221,18 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"how old r u", "very well"},
         {"i don't have anyone to talk to", "Off you go"},
         {"i'm so sorry", "What's brought that on"},
+        // A widened or merged trigger must not pull in lines that share only its small words.
+        {"i'm not good", "Glad to hear it"},
+        {"what's the population of the uk", "antonyms"},
+        {"what's the meaning of the word gregarious", "antonyms"},
+        {"what is the meaning of happy", "Forty-two"},
+        {"i'm going to the dentist tomorrow", "have fun"},
+        {"what are you thinking about", "lost the thread"},
+        {"i'm not sure", "Fair enough"},
+        {"i have nobody to talk to", "Off you go"},
+        {"what's the meaning of ephemeral", "atlas"},
+        {"can you write me a poem", "song"},
+        {"what music do you like", "reading the dictionary"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -233,6 +245,28 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         for (int s = 1; s <= ResponseCount(g); ++s)
             EXPECT_EQ(PhraseTable[g][s].find(cases[i].misfit), std::string::npos)
                 << cases[i].input << " may get: " << PhraseTable[g][s];
+    }
+}
+
+TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
+    // Content changes trade groups for new kinds of input; none may cost an input set the
+    // answers it had when the set was last measured.
+    LoadPhraseSource(kData);
+    struct {
+        const char* set;
+        size_t answered; // inputs answered from a matching group when last measured
+    } cases[] = {
+        {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
+        {"heldout-test", 171},  {"tuning-round2", 267}, {"tuning-round3", 1185},
+        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 151},
+    };
+    for (auto c : cases) {
+        auto outcomes =
+            ScoreInputs(ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
+        size_t answered = 0;
+        for (const InputOutcome& o : outcomes)
+            answered += o.reply;
+        EXPECT_GE(answered, c.answered) << c.set << ": " << answered << " of " << outcomes.size();
     }
 }
 
