@@ -32,34 +32,87 @@ const std::array<uint8_t, 256>& foldTable() {
     return table;
 }
 
-// The folded bytes taken eight at a time as little-endian words, each mixed in with one
-// multiply; the slot is taken from the high bits after a final multiply (slotOf).
-uint64_t foldedHash(const char* p, size_t n, const std::array<uint8_t, 256>& fold) {
+// Eight bytes as a little-endian word, folded: plain ASCII by setting bit 5 of the bytes from
+// 'A' to 'Z', as the table does, anything else byte by byte through the table.
+uint64_t foldedWord(uint64_t w, const std::array<uint8_t, 256>& fold) {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
+    if ((w & highs) == 0) {
+        const uint64_t fromA = w + ones * (0x80 - 'A');
+        const uint64_t pastZ = w + ones * (0x80 - 'Z' - 1);
+        return w | (fromA & ~pastZ & highs) >> 2;
+    }
+    uint64_t out = 0;
+    for (int i = 7; i >= 0; --i)
+        out = (out << 8) | fold[static_cast<uint8_t>(w >> (8 * i))];
+    return out;
+}
+
+// The folded bytes taken eight at a time as little-endian words, each mixed in with one
+// multiply; the slot is taken from the high bits after a final multiply (slotOf). The last
+// 1-7 bytes of a string of eight or more come from one load of its last eight, shifted.
+uint64_t foldedHash(const char* p, size_t n, const std::array<uint8_t, 256>& fold) {
     constexpr uint64_t mul = 0x9e3779b97f4a7c15ull;
     uint64_t h = 0xcbf29ce484222325ull ^ n;
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, p, 8);
-        if (std::endian::native == std::endian::little && (w & highs) == 0) {
-            // Plain ASCII: set bit 5 of the bytes from 'A' to 'Z', as the table does.
-            const uint64_t fromA = w + ones * (0x80 - 'A');
-            const uint64_t pastZ = w + ones * (0x80 - 'Z' - 1);
-            w |= (fromA & ~pastZ & highs) >> 2;
-        } else {
-            w = 0;
-            for (int i = 7; i >= 0; --i)
-                w = (w << 8) | fold[static_cast<uint8_t>(p[i])];
+    const bool whole = n >= 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h + foldedWord(w, fold)) * mul;
+            h ^= h >> 32;
         }
-        h = (h + w) * mul;
-        h ^= h >> 32;
     }
     uint64_t w = 0;
-    for (size_t i = n; i > 0; --i)
-        w = (w << 8) | fold[static_cast<uint8_t>(p[i - 1])];
+    if (std::endian::native == std::endian::little && whole && n > 0) {
+        std::memcpy(&w, p + n - 8, 8);
+        w = foldedWord(w >> (8 * (8 - n)), fold);
+    } else {
+        for (; n >= 8; n -= 8, p += 8) { // big-endian machines: whole words byte by byte
+            uint64_t v = 0;
+            for (int i = 7; i >= 0; --i)
+                v = (v << 8) | fold[static_cast<uint8_t>(p[i])];
+            h = (h + v) * mul;
+            h ^= h >> 32;
+        }
+        for (size_t i = n; i > 0; --i)
+            w = (w << 8) | fold[static_cast<uint8_t>(p[i - 1])];
+    }
     h = (h + w) * mul;
     return h ^ (h >> 32);
+}
+
+// Whether the n bytes at a and b are the same; lines are short, and a call to memcmp costs
+// more than the comparing.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; --n, ++a, ++b)
+        if (*a != *b)
+            return false;
+    return true;
+}
+
+// Whether the n bytes at s hold a tab; eight at a time, by the zero-byte test.
+bool hasTab(const char* s, size_t n) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    for (; n >= 8; n -= 8, s += 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        const uint64_t t = w ^ (ones * '\t');
+        if (((t - ones) & ~t & highs) != 0)
+            return true;
+    }
+    for (; n > 0; --n, ++s)
+        if (*s == '\t')
+            return true;
+    return false;
 }
 
 // The first CR or LF in [p, end), or end. Eight bytes at a time: a byte that equals CR or LF
@@ -97,8 +150,7 @@ bool isBlank(char c) {
 template <typename Emit> void wrapLine(const char* s, size_t n, uint32_t base, Emit&& emit) {
     using glyphwidths::kAdvance;
     // Most lines are too short to need measuring (unless a tab jumps to a far tab stop).
-    if (n * glyphwidths::kMaxAdvance <= size_t(glyphwidths::kWrapWidth) &&
-        std::memchr(s, '\t', n) == nullptr) {
+    if (n * glyphwidths::kMaxAdvance <= size_t(glyphwidths::kWrapWidth) && !hasTab(s, n)) {
         emit(base);
         return;
     }
@@ -486,7 +538,7 @@ bool DictionaryLines::sameLine(uint32_t line, const char* p, size_t n) const {
     const uint32_t begin = m_starts[line];
     if (m_starts[line + 1] - begin != n)
         return false;
-    return std::memcmp(m_text.data() + begin, p, n) == 0 || foldedEqual(line, {p, n});
+    return sameBytes(m_text.data() + begin, p, n) || foldedEqual(line, {p, n});
 }
 
 bool DictionaryLines::foldedEqual(uint32_t line, std::string_view s) const {
