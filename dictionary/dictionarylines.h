@@ -1,8 +1,8 @@
 // DictionaryLines: the dictionary as the program holds it, in place of the hidden memo Memo3.
-// The text is kept as one buffer of line contents (line ends removed) plus one 32-bit start
-// offset per line, and a hash table over the case-folded lines makes FindLine a lookup rather
-// than a scan. Lines are the memo's displayed lines: a text line wider than the memo is held as
-// several consecutive lines, wrapped the way an edit control wraps (see LoadText).
+// The text is kept as one buffer of line contents (line ends removed) plus a start offset per
+// line in about two bytes, and a hash table over the case-folded distinct lines makes FindLine a
+// lookup rather than a scan. Lines are the memo's displayed lines: a text line wider than the memo
+// is held as several consecutive lines, wrapped the way an edit control wraps (see LoadText).
 #pragma once
 
 #include <atomic>
