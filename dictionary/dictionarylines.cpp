@@ -390,10 +390,11 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
     // probe passes over other lines without reading their text.
     m_lineMask = (uint32_t(2) << (std::bit_width(count) - (count != 0))) - 1;
     while (true) {
-        // 4/3 slots per distinct line keeps linear probing short; the table's size is not
+        // 8/5 slots per distinct line (with the estimate's margin, a table about three fifths
+        // full) keeps linear probing short, for lines not there too; the table's size is not
         // rounded to a power of two, so that it never takes more than that. Its pages may be
         // large ones (every slot is written at once, so none is held unused).
-        const size_t size = size_t(distinct) + distinct / 3 + 1;
+        const size_t size = size_t(distinct) + size_t(distinct) * 3 / 5 + 1;
         std::vector<uint32_t>().swap(m_slots); // a failed try's table goes before the next
         m_slots.reserve(size);
         AdviseLargeBuffer(m_slots.data(), size * sizeof(uint32_t));
