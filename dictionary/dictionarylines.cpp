@@ -572,7 +572,7 @@ int DictionaryLines::FindLine(std::string_view s) const {
         const uint32_t entry = m_slots[slot];
         if (entry == 0)
             return -1;
-        if ((entry & ~m_lineMask) == tag && foldedEqual((entry & m_lineMask) - 1, s))
+        if ((entry & ~m_lineMask) == tag && sameLine((entry & m_lineMask) - 1, s.data(), s.size()))
             return static_cast<int>((entry & m_lineMask) - 1);
     }
 }
