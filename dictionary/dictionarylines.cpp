@@ -137,6 +137,37 @@ const char* findLineEnd(const char* p, const char* end) {
     return p;
 }
 
+// findLineEnd that also moves the bytes it passes down to dst (dst below p), so that a line's
+// content is moved in the same pass that finds its end. Whole words are stored only when they
+// hold no line end, and each word is loaded before the store that may overlap it; every later
+// load lies above every store, so no byte is overwritten before it is read, and nothing at or
+// past the line end is written.
+const char* moveToLineEnd(const char* p, const char* end, char* dst) {
+    if (dst == p)
+        return findLineEnd(p, end);
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t ones = 0x0101010101010101ull;
+        constexpr uint64_t highs = 0x8080808080808080ull;
+        for (; end - p >= 8; p += 8, dst += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t cr = w ^ (ones * '\r');
+            const uint64_t lf = w ^ (ones * '\n');
+            const uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            if (hit != 0) {
+                const int k = std::countr_zero(hit) >> 3;
+                for (int i = 0; i < k; ++i)
+                    dst[i] = static_cast<char>(w >> (8 * i));
+                return p + k;
+            }
+            std::memcpy(dst, &w, 8);
+        }
+    }
+    for (; p < end && *p != '\r' && *p != '\n'; ++p, ++dst)
+        *dst = *p;
+    return p;
+}
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -320,9 +351,9 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     starts.Reserve(text.size() / 24 + 16); // about the line density of a dictionary
 
     // Remove the line ends in place, moving each line's content down to where the previous
-    // one ended; the write position never passes the read position, and the read position
-    // never passes what has arrived. Each displayed line is hashed into the count of distinct
-    // lines once the next one starts, while its bytes are still in the cache.
+    // one ended, in the pass that finds its end; the write position never passes the read position,
+    // and the read position never passes what has arrived. Each displayed line is hashed into the
+    // count of distinct lines once the next one starts, while its bytes are still in the cache.
     char* const buf = text.data();
     const size_t size = text.size();
     const auto& fold = foldTable();
@@ -340,7 +371,8 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     while (true) {
         const size_t begin = read;
         while (true) {
-            read = static_cast<size_t>(findLineEnd(buf + read, buf + ready) - buf);
+            read = static_cast<size_t>(
+                moveToLineEnd(buf + read, buf + ready, buf + write + (read - begin)) - buf);
             if (read < ready || ready == size)
                 break;
             ready = arrival.WaitFor(ready + 1);
@@ -349,8 +381,6 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
         const bool atEnd = read == size;
         if (atEnd && len == 0)
             break; // an empty last line (or an empty text) is not a line
-        if (write != begin)
-            std::memmove(buf + write, buf + begin, len);
         wrapLine(buf + write, len, static_cast<uint32_t>(write), emit);
         write += len;
         if (atEnd)
