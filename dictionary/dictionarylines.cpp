@@ -181,20 +181,26 @@ bool isBlank(char c) {
 template <typename Emit> void wrapLine(const char* s, size_t n, uint32_t base, Emit&& emit) {
     using glyphwidths::kAdvance;
     // Most lines are too short to need measuring (unless a tab jumps to a far tab stop).
-    if (n * glyphwidths::kMaxAdvance <= size_t(glyphwidths::kWrapWidth) && !hasTab(s, n)) {
+    const bool tab = hasTab(s, n);
+    if (!tab && n * glyphwidths::kMaxAdvance <= size_t(glyphwidths::kWrapWidth)) {
         emit(base);
         return;
     }
     // Nor do most of the others: a line without tabs whose advances add up to no more than the
-    // width stays whole, and summing them is far cheaper than the walk below.
-    {
-        int x = 0;
-        bool tab = false;
-        for (size_t i = 0; i < n; ++i) {
-            x += kAdvance[static_cast<uint8_t>(s[i])];
-            tab |= s[i] == '\t';
+    // width stays whole, and summing them is far cheaper than the walk below. Four sums run
+    // side by side, so that the additions do not wait on one another.
+    if (!tab) {
+        int x0 = 0, x1 = 0, x2 = 0, x3 = 0;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            x0 += kAdvance[static_cast<uint8_t>(s[i])];
+            x1 += kAdvance[static_cast<uint8_t>(s[i + 1])];
+            x2 += kAdvance[static_cast<uint8_t>(s[i + 2])];
+            x3 += kAdvance[static_cast<uint8_t>(s[i + 3])];
         }
-        if (!tab && x <= glyphwidths::kWrapWidth) {
+        for (; i < n; ++i)
+            x0 += kAdvance[static_cast<uint8_t>(s[i])];
+        if (x0 + x1 + x2 + x3 <= glyphwidths::kWrapWidth) {
             emit(base);
             return;
         }
