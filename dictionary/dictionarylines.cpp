@@ -428,13 +428,12 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
     while (true) {
         // 8/5 slots per distinct line (with the estimate's margin, a table about three fifths
         // full) keeps linear probing short, for lines not there too; the table's size is not
-        // rounded to a power of two, so that it never takes more than that. Its pages may be
-        // large ones (every slot is written at once, so none is held unused).
+        // rounded to a power of two, so that it never takes more than that. It starts zero
+        // with no pass over it; the insertions touch every one of its pages, on whichever
+        // thread writes there first.
         const size_t size = size_t(distinct) + size_t(distinct) * 3 / 5 + 1;
-        std::vector<uint32_t>().swap(m_slots); // a failed try's table goes before the next
-        m_slots.reserve(size);
-        AdviseLargeBuffer(m_slots.data(), size * sizeof(uint32_t));
-        m_slots.resize(size, 0);
+        m_slots = ZeroedArray<uint32_t>(); // a failed try's table goes before the next
+        m_slots = ZeroedArray<uint32_t>(size);
         if (fillIndex(threads, distinct) || distinct == count)
             return;
         distinct = count;
@@ -444,7 +443,7 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
 // Puts every line in, by up to threads threads; false, with the table left incomplete, when the
 // lines hold more than distinct distinct lines.
 //
-// With several threads each puts in its own stretch of lines, and all share the table: a free
+// With several threads each takes runs of lines in turn, and all share the table: a free
 // slot is claimed by compare-and-swap, and of two equal lines the one with the lower number
 // takes the slot whichever thread came first, so every line is reachable from its home slot and
 // FindLine answers as with one thread; only the order of unequal lines inside a probe run may
@@ -458,21 +457,26 @@ bool DictionaryLines::fillIndex(unsigned threads, uint32_t distinct) {
         insertLines<false>(0, count, distinct, claimed, over);
         return !over.load();
     }
-    auto bound = [&](unsigned p) { return static_cast<uint32_t>(uint64_t(count) * p / parts); };
+    // The lines go out in runs, each to the next thread free, so that all finish together.
+    constexpr uint32_t kRun = 16384;
+    std::atomic<uint32_t> next{0};
+    auto work = [&] {
+        while (!over.load(std::memory_order_relaxed)) {
+            const uint32_t first = next.fetch_add(kRun, std::memory_order_relaxed);
+            if (first >= count)
+                return;
+            insertLines<true>(first, std::min(count, first + kRun), distinct, claimed, over);
+        }
+    };
     std::vector<std::thread> helpers;
     helpers.reserve(parts - 1);
-    unsigned started = 1;
     try {
-        for (; started < parts; ++started)
-            helpers.emplace_back([&, p = started] {
-                insertLines<true>(bound(p), bound(p + 1), distinct, claimed, over);
-            });
+        for (unsigned p = 1; p < parts; ++p)
+            helpers.emplace_back(work);
     } catch (const std::system_error&) {
-        // No more threads to be had: this thread does the remaining stretches itself.
+        // No more threads to be had: the threads there are take all the runs.
     }
-    insertLines<true>(bound(0), bound(1), distinct, claimed, over);
-    for (unsigned p = started; p < parts; ++p)
-        insertLines<true>(bound(p), bound(p + 1), distinct, claimed, over);
+    work();
     for (std::thread& t : helpers)
         t.join();
     return !over.load();
@@ -614,5 +618,5 @@ int DictionaryLines::FindLine(std::string_view s) const {
 }
 
 size_t DictionaryLines::BytesHeld() const {
-    return m_text.capacity() + m_starts.BytesHeld() + m_slots.capacity() * sizeof(uint32_t);
+    return m_text.capacity() + m_starts.BytesHeld() + m_slots.size() * sizeof(uint32_t);
 }

@@ -5,6 +5,8 @@
 // is held as several consecutive lines, wrapped the way an edit control wraps (see LoadText).
 #pragma once
 
+#include "platform/largebuffer.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -134,7 +136,7 @@ private:
     // Open addressing, linear probing; 0 = free, else line number + 1 in the bits of
     // m_lineMask (the fewest that hold the line count) and hash bits above them. The table
     // holds one entry per distinct line (the first of equal ones).
-    std::vector<uint32_t> m_slots;
+    ZeroedArray<uint32_t> m_slots;
     uint32_t m_lineMask = 0;
     size_t m_capacity = kCapacity;
 };
