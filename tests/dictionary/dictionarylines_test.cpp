@@ -390,8 +390,9 @@ TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
             DictionaryLines retried;
             retried.LoadText(std::move(copy), whole, threads, hint);
             ASSERT_EQ(linesOf(retried), linesOf(estimated));
-            // The table that held every line is larger than the one sized for distinct lines.
-            EXPECT_GT(retried.BytesHeld(), estimated.BytesHeld());
+            // The table that held every line is larger than the one sized for distinct lines
+            // (and a table left full, with no free slot to end a search, is never searched).
+            ASSERT_GT(retried.BytesHeld(), estimated.BytesHeld());
             int differ = 0;
             for (size_t i = 0; i < probes.size(); ++i)
                 differ += retried.FindLine(probes[i]) != expected[i];
