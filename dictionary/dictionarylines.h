@@ -1,10 +1,13 @@
 // DictionaryLines: the dictionary as the program holds it, in place of the hidden memo Memo3.
-// The text is kept as one buffer of line contents (line ends removed) plus one 32-bit start
-// offset per line, and a hash table over the case-folded lines makes FindLine a lookup rather
-// than a scan. Lines are the memo's displayed lines: a text line wider than the memo is held as
-// several consecutive lines, wrapped the way an edit control wraps (see LoadText).
+// The text is kept as one buffer of line contents (line ends removed) plus a start offset per
+// line in about two bytes, and a hash table over the case-folded distinct lines makes FindLine a
+// lookup rather than a scan. Lines are the memo's displayed lines: a text line wider than the memo
+// is held as several consecutive lines, wrapped the way an edit control wraps (see LoadText).
 #pragma once
 
+#include "platform/largebuffer.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,9 +69,15 @@ public:
     // waited for the whole text first, so nothing arrives into the buffer once it is freed.
     // Up to indexThreads threads, the calling one included, build the search index of a large
     // text; FindLine answers the same for any number.
-    void LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads = 1);
+    // The index is sized for the number of distinct lines, as estimated while the lines are
+    // made; distinctHint, when not 0, stands in for that estimate (for tests: a hint too low
+    // gives the same answers, from a table sized as if every line differed).
+    void LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads = 1,
+                  size_t distinctHint = 0);
 
-    int LineCount() const { return m_start.empty() ? 0 : static_cast<int>(m_start.size()) - 1; }
+    int LineCount() const {
+        return m_starts.Size() == 0 ? 0 : static_cast<int>(m_starts.Size()) - 1;
+    }
 
     // Line i, without its line end; "" for a number outside 0..LineCount()-1. The view stays
     // valid until the next LoadText.
@@ -82,21 +91,52 @@ public:
     size_t BytesHeld() const;
 
 private:
+    // The start offsets of the lines, and after them the text's end, in two bytes a line: the
+    // lines go in blocks of 64, each block with a 32-bit base, and a start is its block's base
+    // plus a 16-bit offset. A block whose starts span more than 64 KiB (a line of thousands of
+    // hanging blanks, say) keeps its starts whole in a side array, found through its base.
+    class LineStarts {
+    public:
+        void Reserve(size_t count);
+        void Push(uint32_t start);
+        uint32_t operator[](uint32_t i) const {
+            const uint32_t base = m_base[i / kBlock];
+            if (base & kWide) [[unlikely]]
+                return m_wide[size_t(base & ~kWide) * kBlock + i % kBlock];
+            return base + m_offset[i];
+        }
+        size_t Size() const { return m_offset.size(); }
+        // Gives back room reserved far beyond what was used.
+        void TrimExcess();
+        size_t BytesHeld() const;
+
+    private:
+        static constexpr uint32_t kBlock = 64;
+        static constexpr uint32_t kWide = uint32_t(1) << 31; // base bit: the block is whole
+        std::vector<uint32_t> m_base;   // per block: first start, or kWide | index in m_wide
+        std::vector<uint16_t> m_offset; // per line: start minus the block's base
+        std::vector<uint32_t> m_wide;   // the whole starts of wide blocks, 64 per block
+    };
+
     struct NoInit {};
     explicit DictionaryLines(NoInit) {}
     uint32_t slotOf(uint64_t hash) const;
     uint32_t tagOf(uint64_t hash) const;
     bool foldedEqual(uint32_t line, std::string_view s) const;
-    void buildIndex(unsigned threads);
-    void insertLines(uint32_t begin, uint32_t end, std::vector<uint32_t>* setAside);
-    void insertLine(uint32_t line, uint32_t home, uint32_t tag, uint32_t begin, uint32_t end,
-                    std::vector<uint32_t>* setAside);
+    bool sameLine(uint32_t line, const char* p, size_t n) const;
+    void buildIndex(unsigned threads, uint32_t distinct);
+    bool fillIndex(unsigned threads, uint32_t distinct);
+    template <bool kShared>
+    void insertLines(uint32_t first, uint32_t last, uint32_t distinct,
+                     std::atomic<uint32_t>& claimed, std::atomic<bool>& over);
+    template <bool kShared> int insertLine(uint32_t line, uint32_t home, uint32_t tag);
 
-    std::string m_text;            // line contents back to back
-    std::vector<uint32_t> m_start; // line i is m_text[m_start[i], m_start[i+1])
+    std::string m_text;  // line contents back to back
+    LineStarts m_starts; // line i is m_text[m_starts[i], m_starts[i+1])
     // Open addressing, linear probing; 0 = free, else line number + 1 in the bits of
-    // m_lineMask (the fewest that hold the line count) and hash bits above them.
-    std::vector<uint32_t> m_slots;
+    // m_lineMask (the fewest that hold the line count) and hash bits above them. The table
+    // holds one entry per distinct line (the first of equal ones).
+    ZeroedArray<uint32_t> m_slots;
     uint32_t m_lineMask = 0;
     size_t m_capacity = kCapacity;
 };

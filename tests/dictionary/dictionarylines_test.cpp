@@ -357,3 +357,73 @@ TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
         EXPECT_EQ(differ, 0);
     }
 }
+
+// An index sized for too few distinct lines (an estimate that fell short) is made again at full
+// size: the answers stay those of the index sized by the estimate, with one thread or several.
+TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
+    std::mt19937 rng(29);
+    std::string text;
+    std::vector<std::string> probes = {"", "absent line", "Noun:"};
+    for (int i = 0; i < 90000; ++i) {
+        std::string line = i % 4 == 0 ? "Noun:" : "";
+        const int len = std::uniform_int_distribution<int>(0, 12)(rng);
+        for (int k = 0; k < len; ++k)
+            line += "aBz \xC0"[rng() % 5];
+        text += line + "\r\n";
+        if (i % 97 == 0)
+            probes.push_back(line);
+    }
+    DictionaryLines estimated;
+    estimated.LoadText(text);
+    for (int i = 0; i < estimated.LineCount(); i += 11)
+        probes.emplace_back(estimated.Line(i));
+    std::vector<int> expected;
+    for (const std::string& probe : probes)
+        expected.push_back(estimated.FindLine(probe));
+    // The distinct lines number in the tens of thousands: hints of 1, of a few, and of just
+    // under the true count all fall short.
+    for (size_t hint : {size_t(1), size_t(40), size_t(20000)}) {
+        for (unsigned threads : {1u, 2u, 5u}) {
+            SCOPED_TRACE(testing::Message() << "hint " << hint << ", " << threads << " threads");
+            std::string copy = text;
+            WholeText whole(copy.size());
+            DictionaryLines retried;
+            retried.LoadText(std::move(copy), whole, threads, hint);
+            ASSERT_EQ(linesOf(retried), linesOf(estimated));
+            // The table that held every line is larger than the one sized for distinct lines
+            // (and a table left full, with no free slot to end a search, is never searched).
+            ASSERT_GT(retried.BytesHeld(), estimated.BytesHeld());
+            int differ = 0;
+            for (size_t i = 0; i < probes.size(); ++i)
+                differ += retried.FindLine(probes[i]) != expected[i];
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+// Lines of tens of thousands of hanging blanks make blocks of line starts wider than 64 KiB,
+// held whole: at every place in a block of 64 lines, lines and answers stay right.
+TEST(DictionaryLines, LinesSpanningMoreThan64KiBKeepTheirStarts) {
+    const std::string hanging = "a" + std::string(70000, ' '); // one line: the blanks hang
+    for (int at : {0, 1, 62, 63, 64, 127, 130}) {
+        SCOPED_TRACE(at);
+        std::string text;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 200; ++i) {
+            if (i == at || i == at + 3) {
+                text += hanging + "b\r\n";
+                expected.push_back(hanging);
+                expected.push_back("b");
+            }
+            const std::string line = "line " + std::to_string(i);
+            text += line + "\r\n";
+            expected.push_back(line);
+        }
+        DictionaryLines d;
+        d.LoadText(text);
+        ASSERT_EQ(linesOf(d), expected);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(d.FindLine(expected[i]),
+                      std::find(expected.begin(), expected.end(), expected[i]) - expected.begin());
+    }
+}
