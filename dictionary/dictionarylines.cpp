@@ -32,15 +32,28 @@ const std::array<uint8_t, 256>& foldTable() {
     return table;
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every byte of w that equals c. A flag above the lowest one can be a false
+// alarm, but the lowest flag always marks a true match.
+uint64_t bytesEqual(uint64_t w, char c) {
+    const uint64_t x = w ^ (kOnes * static_cast<uint8_t>(c));
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// The bytes of w that end a line (CR or LF), flagged as bytesEqual flags them.
+uint64_t lineEnds(uint64_t w) {
+    return bytesEqual(w, '\r') | bytesEqual(w, '\n');
+}
+
 // Eight bytes as a little-endian word, folded: plain ASCII by setting bit 5 of the bytes from
 // 'A' to 'Z', as the table does, anything else byte by byte through the table.
 uint64_t foldedWord(uint64_t w, const std::array<uint8_t, 256>& fold) {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
-    if ((w & highs) == 0) {
-        const uint64_t fromA = w + ones * (0x80 - 'A');
-        const uint64_t pastZ = w + ones * (0x80 - 'Z' - 1);
-        return w | (fromA & ~pastZ & highs) >> 2;
+    if ((w & kHighs) == 0) {
+        const uint64_t fromA = w + kOnes * (0x80 - 'A');
+        const uint64_t pastZ = w + kOnes * (0x80 - 'Z' - 1);
+        return w | (fromA & ~pastZ & kHighs) >> 2;
     }
     uint64_t out = 0;
     for (int i = 7; i >= 0; --i)
@@ -82,6 +95,15 @@ uint64_t foldedHash(const char* p, size_t n, const std::array<uint8_t, 256>& fol
     return h ^ (h >> 32);
 }
 
+// Whether the n bytes at a and b are the same under case folding.
+bool foldedSame(const char* a, const char* b, size_t n) {
+    const auto& fold = foldTable();
+    for (size_t i = 0; i < n; ++i)
+        if (fold[static_cast<uint8_t>(a[i])] != fold[static_cast<uint8_t>(b[i])])
+            return false;
+    return true;
+}
+
 // Whether the n bytes at a and b are the same; lines are short, and a call to memcmp costs
 // more than the comparing.
 bool sameBytes(const char* a, const char* b, size_t n) {
@@ -98,15 +120,12 @@ bool sameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
-// Whether the n bytes at s hold a tab; eight at a time, by the zero-byte test.
+// Whether the n bytes at s hold a tab; eight at a time.
 bool hasTab(const char* s, size_t n) {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
     for (; n >= 8; n -= 8, s += 8) {
         uint64_t w;
         std::memcpy(&w, s, 8);
-        const uint64_t t = w ^ (ones * '\t');
-        if (((t - ones) & ~t & highs) != 0)
+        if (bytesEqual(w, '\t') != 0)
             return true;
     }
     for (; n > 0; --n, ++s)
@@ -115,19 +134,13 @@ bool hasTab(const char* s, size_t n) {
     return false;
 }
 
-// The first CR or LF in [p, end), or end. Eight bytes at a time: a byte that equals CR or LF
-// xors to zero, and the lowest byte flagged by the zero-byte test is always a true zero (its
-// false alarms only ever sit above a true one).
+// The first CR or LF in [p, end), or end; eight bytes at a time.
 const char* findLineEnd(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        constexpr uint64_t highs = 0x8080808080808080ull;
         for (; end - p >= 8; p += 8) {
             uint64_t w;
             std::memcpy(&w, p, 8);
-            const uint64_t cr = w ^ (ones * '\r');
-            const uint64_t lf = w ^ (ones * '\n');
-            const uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            const uint64_t hit = lineEnds(w);
             if (hit != 0)
                 return p + (std::countr_zero(hit) >> 3);
         }
@@ -146,14 +159,10 @@ const char* moveToLineEnd(const char* p, const char* end, char* dst) {
     if (dst == p)
         return findLineEnd(p, end);
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr uint64_t ones = 0x0101010101010101ull;
-        constexpr uint64_t highs = 0x8080808080808080ull;
         for (; end - p >= 8; p += 8, dst += 8) {
             uint64_t w;
             std::memcpy(&w, p, 8);
-            const uint64_t cr = w ^ (ones * '\r');
-            const uint64_t lf = w ^ (ones * '\n');
-            const uint64_t hit = (((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & highs;
+            const uint64_t hit = lineEnds(w);
             if (hit != 0) {
                 const int k = std::countr_zero(hit) >> 3;
                 for (int i = 0; i < k; ++i)
@@ -579,20 +588,8 @@ bool DictionaryLines::sameLine(uint32_t line, const char* p, size_t n) const {
     const uint32_t begin = m_starts[line];
     if (m_starts[line + 1] - begin != n)
         return false;
-    return sameBytes(m_text.data() + begin, p, n) || foldedEqual(line, {p, n});
-}
-
-bool DictionaryLines::foldedEqual(uint32_t line, std::string_view s) const {
-    const uint32_t begin = m_starts[line];
-    const size_t n = m_starts[line + 1] - begin;
-    if (n != s.size())
-        return false;
-    const auto& fold = foldTable();
-    const char* p = m_text.data() + begin;
-    for (size_t i = 0; i < n; ++i)
-        if (fold[static_cast<uint8_t>(p[i])] != fold[static_cast<uint8_t>(s[i])])
-            return false;
-    return true;
+    const char* const text = m_text.data() + begin;
+    return sameBytes(text, p, n) || foldedSame(text, p, n);
 }
 
 std::string_view DictionaryLines::Line(int i) const {

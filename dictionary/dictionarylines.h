@@ -122,7 +122,6 @@ private:
     explicit DictionaryLines(NoInit) {}
     uint32_t slotOf(uint64_t hash) const;
     uint32_t tagOf(uint64_t hash) const;
-    bool foldedEqual(uint32_t line, std::string_view s) const;
     bool sameLine(uint32_t line, const char* p, size_t n) const;
     void buildIndex(unsigned threads, uint32_t distinct);
     bool fillIndex(unsigned threads, uint32_t distinct);

@@ -77,6 +77,18 @@ std::vector<int> layoutRows(QPlainTextEdit* edit) {
     return rows;
 }
 
+// Each of lines (the edit's whole text) laid out on one row, and drawn so: seen from its top,
+// the grabbed viewport holds ink on exactly the rows of the lines with text.
+void expectOneRowEach(QPlainTextEdit* edit, const QStringList& lines) {
+    EXPECT_EQ(layoutRows(edit), std::vector<int>(lines.size(), 1));
+    edit->verticalScrollBar()->setValue(0);
+    const int margin = static_cast<int>(edit->document()->documentMargin());
+    const int rows = edit->viewport()->height() / rowHeight(edit) - 1;
+    ASSERT_GT(rows, lines.size());
+    EXPECT_EQ(inkedRows(edit->viewport()->grab().toImage(), margin, rowHeight(edit), rows),
+              rowsWithText(lines, rows));
+}
+
 // Lines of dictionary-like words, each as long as the pane's text width allows by the table;
 // beside each, the same line with the next word, which the table says is too wide.
 struct NearLimitLines {
@@ -224,14 +236,7 @@ TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
         QTest::keyClick(form.Memo2, c);
     QTest::keyClick(form.Memo2, Qt::Key_Return);
     ASSERT_EQ(form.Memo1->toPlainText(), shown.join('\n'));
-    EXPECT_EQ(layoutRows(form.Memo1), std::vector<int>(shown.size(), 1));
-    form.Memo1->verticalScrollBar()->setValue(0);
-    const int margin = static_cast<int>(form.Memo1->document()->documentMargin());
-    const int rows = form.Memo1->viewport()->height() / rowHeight(form.Memo1) - 1;
-    ASSERT_GT(rows, shown.size());
-    EXPECT_EQ(
-        inkedRows(form.Memo1->viewport()->grab().toImage(), margin, rowHeight(form.Memo1), rows),
-        rowsWithText(shown, rows));
+    expectOneRowEach(form.Memo1, shown);
 
     // Plain lines one word too wide by the table break in the pane.
     for (const std::string& line : plain.overflowing) {
@@ -250,13 +255,7 @@ TEST_F(FontsTest, TheHelpTextIsDrawnWithItsOwnLineBreaksOnly) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
     const QStringList text = TForm2::helpLines();
     ASSERT_EQ(help.Memo1->document()->blockCount(), text.size());
-    EXPECT_EQ(layoutRows(help.Memo1), std::vector<int>(text.size(), 1));
-    const int margin = static_cast<int>(help.Memo1->document()->documentMargin());
-    const int rows = help.Memo1->viewport()->height() / rowHeight(help.Memo1) - 1;
-    ASSERT_GT(rows, text.size());
-    EXPECT_EQ(
-        inkedRows(help.Memo1->viewport()->grab().toImage(), margin, rowHeight(help.Memo1), rows),
-        rowsWithText(text, rows));
+    expectOneRowEach(help.Memo1, text);
 }
 
 } // namespace
