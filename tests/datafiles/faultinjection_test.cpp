@@ -69,11 +69,15 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The final name a path stands for: ".data2.dat.tmp" is written for "data2.dat".
+// The final name a path stands for: ".data2.dat.<pid>.tmp" is written for "data2.dat".
 std::string finalName(const std::string& path) {
     std::string name = baseName(path);
-    if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp"))
+    if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp")) {
         name = name.substr(1, name.size() - 5);
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && name.find_first_not_of("0123456789", dot + 1) == name.npos)
+            name.erase(dot);
+    }
     return name;
 }
 
