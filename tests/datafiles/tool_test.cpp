@@ -122,11 +122,25 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
                                 "sex 0\n");
     EXPECT_EQ(snapshot("data"), before);
 
-    // The wrong passphrase loads garbled phrases without failing, like the program.
+    // Under the wrong passphrase the dictionary is no dictionary, as the program finds too.
     writeBytes("wrong.txt", "other");
     r = tool("--passphrase-file wrong.txt check data");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out, expected);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.dat") + "\n");
+
+    // So is one cut short or emptied, and a plain source without the layout.
+    const std::string whole = readBytes("data/data2.dat");
+    for (size_t cut : {whole.size() - 3, size_t(20), size_t(0)}) {
+        writeBytes("data/data2.dat", whole.substr(0, cut));
+        r = tool("check data");
+        EXPECT_EQ(r.status, 1) << cut;
+        EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.dat") + "\n");
+    }
+    fs::remove("data/data2.dat");
+    writeBytes("data/data2.txt", "~~~\r\ncat\r\nA small animal.\r\n");
+    r = tool("check data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.txt") + "\n");
 }
 
 // settings.ini trims its values, so a passphrase with blanks, tabs or CR around it, or a line

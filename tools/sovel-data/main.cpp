@@ -123,10 +123,13 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
     // again, which gives back the same bytes; reading the source directly loads the same text.
     DictionaryLines lines;
-    if (FileExists(CurrentDirPath("data2.dat")))
+    if (FileExists(CurrentDirPath("data2.dat"))) {
         LoadDictionaryFile(lines, passphrase, owner);
-    else
-        lines.LoadText(readWholeFile(CurrentDirPath("data2.txt")));
+    } else {
+        std::string text = readWholeFile(CurrentDirPath("data2.txt"));
+        CheckDictionaryLayout(text, CurrentDirPath("data2.txt"));
+        lines.LoadText(std::move(text));
+    }
 
     const bool haveSettings = FileExists(CurrentDirPath("settings.ini"));
     if (haveSettings)
