@@ -863,7 +863,8 @@ TEST_F(PowerCutTest, EveryReplacementWritesSyncsClosesRenamesThenSyncsTheFolder)
     std::map<std::string, int> seen;
     for (const auto& [name, steps] : replacements(ops)) {
         ++seen[name];
-        EXPECT_TRUE(std::regex_match(steps, order)) << name << ": " << steps;
+        EXPECT_TRUE(std::regex_match(steps, order))
+            << name << ": " << relative(steps, dir().string());
     }
     EXPECT_EQ(seen, (std::map<std::string, int>{{"data.dat", 1},
                                                 {"data2.dat", 1},
