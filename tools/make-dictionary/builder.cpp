@@ -1,6 +1,7 @@
 // Dictionary generator: WordNet's files in, the program's dictionary layout out (see builder.h).
 #include "tools/make-dictionary/builder.h"
 
+#include "dictionary/suffixrules.h"
 #include "platform/exception.h"
 #include "tools/make-dictionary/dictformat.h"
 #include "tools/sourcetext.h"
@@ -366,15 +367,6 @@ void addSense(std::vector<std::string>& out, int number, const Synset& synset,
 
 } // namespace
 
-std::string applySuffixRules(const std::string& word) {
-    std::string out = word;
-    if (endsWith(out, "ies"))
-        out = out.substr(0, out.size() - 3) + "y";
-    if (!out.empty() && out.back() == 's')
-        out.pop_back();
-    return out;
-}
-
 std::vector<Entry> parseEntries(const std::vector<std::string>& lines) {
     std::vector<Entry> entries;
     size_t i = 0;
@@ -576,8 +568,10 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
             formLines += notes.size();
             continue;
         }
-        // The lookup's plural rules already lead there, and nowhere else is meant.
-        if (bases.size() == 1 && applySuffixRules(form) == bases.front().base)
+        // The lookup's suffix rules already lead there, and nowhere else is meant.
+        std::string singular = form;
+        applySuffixRules(singular);
+        if (bases.size() == 1 && singular == bases.front().base)
             continue;
         Entry entry{form, {}};
         for (const FormOf& f : bases) {

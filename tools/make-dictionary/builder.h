@@ -47,8 +47,4 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
                                          const std::vector<std::string>& licence,
                                          BuildStats* stats = nullptr);
 
-// The program's plural rules: "ies" becomes "y", then a final "s" goes. Returns the word
-// unchanged when neither applies.
-std::string applySuffixRules(const std::string& word);
-
 } // namespace makedict
