@@ -67,8 +67,9 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
     int groups = groupCount();
     EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
     EXPECT_GE(groups - 3, 400);
-    EXPECT_GE(ResponseCount(OpenerGroup), 15);
-    EXPECT_GE(ResponseCount(CloserGroup), 15);
+    // A few safe halves for the fallback reply beat many that fit only some inputs.
+    EXPECT_GE(ResponseCount(OpenerGroup), 3);
+    EXPECT_GE(ResponseCount(CloserGroup), 6);
     EXPECT_GE(ResponseCount(RemarkGroup), 20);
     std::set<std::string> triggers;
     for (int g = 0; g < groups; ++g) {
@@ -83,6 +84,22 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
     for (int s = 1; s <= ResponseCount(RemarkGroup); ++s)
         teaching += PhraseTable[RemarkGroup][s].find("define") != std::string::npos;
     EXPECT_GE(teaching, 3) << "some idle remarks should teach \"define\"";
+}
+
+TEST(ShippedPhraseFile, EveryFallbackPairReadsAsWholeSentences) {
+    // Any opener can be followed by any closer, with one space between them: an opener must end
+    // its sentence and a closer must start a new one, or some pairs read as one broken sentence.
+    LoadPhraseSource(kData);
+    for (int o = 1; o <= ResponseCount(OpenerGroup); ++o) {
+        const std::string& opener = PhraseTable[OpenerGroup][o];
+        ASSERT_FALSE(opener.empty());
+        EXPECT_NE(std::string(".!?").find(opener.back()), std::string::npos) << opener;
+    }
+    for (int c = 1; c <= ResponseCount(CloserGroup); ++c) {
+        const std::string& closer = PhraseTable[CloserGroup][c];
+        ASSERT_FALSE(closer.empty());
+        EXPECT_TRUE(closer.front() >= 'A' && closer.front() <= 'Z') << closer;
+    }
 }
 
 TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
