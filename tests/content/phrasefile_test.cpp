@@ -250,6 +250,19 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what's the meaning of ephemeral", "atlas"},
         {"can you write me a poem", "song"},
         {"what music do you like", "reading the dictionary"},
+        // Questions Sovel cannot answer get an honest word, not a joke or a refusal: it has no
+        // clock, it cannot go on with a story, and it speaks English only.
+        {"what time is it", "learn a new word"},
+        {"what year is it", "a good day"},
+        {"what's the date", "a good day"},
+        {"tell me more", "rather hear more from you"},
+        {"go on", "rather hear more from you"},
+        {"say something in spanish", "French"},
+        // Asking for advice is not answered with a word game.
+        {"i need advice", "Learn a new word"},
+        {"what should i do about my friend", "Learn a new word"},
+        // A question about one kind of liking is not answered with hobbies.
+        {"what sports do you like", "reading the dictionary"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
