@@ -117,7 +117,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"I am so bored", "i am bored"},
         {"tell me a joke", "tell me a joke"},
         {"thank you very much", "thank you very much so"},
-        {"what's your favourite colour", "what's whats your favorite favourite colour"},
+        {"what's your favourite colour", "what's whats your favorite favourite color colour"},
         {"do you like cats", "do you like cats dogs animals horses"},
         {"i have a dog", "i have a dog got puppy we"},
         {"what is the meaning of life", "what is the meaning of life"},
@@ -158,6 +158,24 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"what's 10 divided by 2", "what's divided by"},
         {"you're repeating yourself", "you're repeating yourself"},
         {"that's not a real answer", "that's not an a answer"},
+        // Kinds of line that used to fall back: agreement, apologies, boredom in chat style, sad
+        // news with a day to it, farewells, questions about words that a definition does not
+        // answer, and questions to Sovel about itself.
+        {"that's true", "that's thats true"},
+        {"fair enough", "fair enough"},
+        {"knock knock", "knock knock"},
+        {"sorry i was rude", "sorry i was rude mean"},
+        {"ugh so bored rn", "so bored rn"},
+        {"there's nothing to do", "there's nothing to do i have"},
+        {"my nan passed away on friday", "my passed away on"},
+        {"my goldfish died this morning", "my died this morning week"},
+        {"catch you later", "catch you later"},
+        {"it was nice talking to you", "nice talking to you"},
+        {"what's the opposite of hot", "what's whats the opposite of"},
+        {"how do you pronounce quinoa", "how do you i pronounce"},
+        {"do you have any brothers or sisters", "do you have any siblings brothers sisters"},
+        {"do you remember what i said", "do you remember what i said told"},
+        {"thank u so much!!", "thank u so much thanks"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -263,6 +281,10 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what should i do about my friend", "Learn a new word"},
         // A question about one kind of liking is not answered with hobbies.
         {"what sports do you like", "reading the dictionary"},
+        // Look-alike lines that share most of their words with another group's trigger.
+        {"how tall are you", "very well"},
+        {"no way", "What would you like instead"},
+        {"tell me a knock knock joke", "Who's there"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -287,8 +309,9 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 171},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 151},
+        {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
+        {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
+        {"tuning-round7", 206},
     };
     for (auto c : cases) {
         auto outcomes =
