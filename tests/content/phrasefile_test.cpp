@@ -311,7 +311,7 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
         {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
         {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
-        {"tuning-round7", 206},
+        {"tuning-round7", 207},
     };
     for (auto c : cases) {
         auto outcomes =
