@@ -7,6 +7,7 @@
 #include "app/fonts.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
+#include "app/screenreader.h"
 #include "app/sovelUnit2.h"
 #include "app/version.h"
 #include "crypto/blowfish.h"
@@ -18,11 +19,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -118,8 +121,14 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
     setFont(fonts::formFont());
-    move(kLeft, kTop);
-    resize(kWidth - kFrameX, kHeight - kFrameY);
+    screenreader::installRoles();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(kLeft, kTop));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect frame =
+        screen ? fittedFrame(screen->availableGeometry()) : QRect(kLeft, kTop, kWidth, kHeight);
+    move(frame.topLeft());
+    resize(frame.width() - kFrameX, frame.height() - kFrameY);
 
     buildControls();
     buildMenu();
@@ -136,6 +145,11 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     m_engine = std::make_unique<ConversationEngine>(
         *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
         [this](const std::string& word) { return LookupDefinition(word, *m_memo1, Memo3); });
+    // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
+    // a dictionary entry joined with blanks, runs of blanks said as one.
+    m_engine->SetOnOutputDone([this](const std::string& text) {
+        screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
+    });
 
     FormCreate();
 }
@@ -161,6 +175,13 @@ void TForm1::buildControls() {
     Memo1 = new QPlainTextEdit(Panel1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // Read-only, with a caret that the arrows, Page Up/Down and Home/End move, so that the pane
+    // can be read a line at a time (a screen reader reads the caret's line).
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo1->setAccessibleName(QStringLiteral("Sovel says"));
+    Memo1->setAccessibleDescription(
+        QStringLiteral("Replies, dictionary entries and remarks. Read-only: the arrow keys move "
+                       "through the text."));
     Memo1->setFont(fonts::memoFont());
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
@@ -183,6 +204,9 @@ void TForm1::buildControls() {
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setTabChangesFocus(true);
     Memo2->setOnKeyPress([this](char key) { Memo2KeyPress(key); });
+    Memo2->setAccessibleName(QStringLiteral("You say"));
+    Memo2->setAccessibleDescription(
+        QStringLiteral("Type a message, or define and a word, and press Enter. F1 opens Help."));
 
     column->addWidget(Panel1, 1);
     column->addWidget(Memo2);
@@ -209,11 +233,13 @@ void TForm1::buildMenu() {
     About1->setObjectName(QStringLiteral("About1"));
     Exit1 = About1->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
 
     // A top-level item with its own action, no sub-menu.
     Help1 = MainMenu1->addAction(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
+    Help1->setShortcut(QKeySequence(Qt::Key_F1));
     connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
 
     // The maker's merge command: in the menu bar but never shown, with no short-cut.
@@ -228,6 +254,16 @@ void TForm1::buildMenu() {
         MainMenu1->setActiveAction(About1->menuAction());
         About1->setActiveAction(Exit1);
     });
+}
+
+QRect TForm1::fittedFrame(const QRect& available) {
+    // Each way: no larger than the area, then moved back just far enough to end inside it, but
+    // never past its left or top edge (the caption and the menu stay on the screen).
+    const int width = std::min(kWidth, available.width());
+    const int height = std::min(kHeight, available.height());
+    const int left = std::max(available.left(), std::min(kLeft, available.right() + 1 - width));
+    const int top = std::max(available.top(), std::min(kTop, available.bottom() + 1 - height));
+    return QRect(left, top, width, height);
 }
 
 QIcon TForm1::programIcon() {
@@ -301,6 +337,13 @@ void TForm1::Exit1Click() {
     errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
 }
 
+void TForm1::setHelpWindow(TForm2* form) {
+    m_form2 = form;
+    // Closing help gives the keyboard back to this window, also without a window manager.
+    if (m_form2)
+        m_form2->installEventFilter(this);
+}
+
 void TForm1::Help1Click() {
     if (!m_form2)
         return;
@@ -323,6 +366,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form2 && event->type() == QEvent::Hide && isVisible()) {
+        activateWindow();
+        raise();
+    }
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
         Memo1DblClick();
     return QMainWindow::eventFilter(watched, event);

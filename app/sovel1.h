@@ -3,7 +3,9 @@
 //   Panel1 (Memo1 output pane, read-only; StatusBar1, empty)   <- typed replies and remarks
 //   Memo2 (one-line input at the bottom)  --key press-->  ConversationEngine::Memo2KeyPress
 //   Timer1 (idle timer)                   --tick------->  ConversationEngine::Timer1Timer
-//   MainMenu1: File > Exit (log closing stamp, process ends), Help (Form2), hidden build (merge)
+//   MainMenu1: File > Exit or Ctrl+Q (log closing stamp, process ends), Help or F1 (Form2),
+//              hidden build (merge)
+//   Finished answers and remarks also go to a screen reader as notices (screenreader.h).
 //   Memo3: the dictionary lines (not a widget); FormCreate runs the start-up sequence into them.
 //
 // Every handler shows a failure that leaves it in the error box and the program goes on.
@@ -70,7 +72,7 @@ public:
     ~TForm1() override;
 
     // The help window Help shows; it is made after this window, as at program start.
-    void setHelpWindow(TForm2* form) { m_form2 = form; }
+    void setHelpWindow(TForm2* form);
 
     void FormCreate();
     void Memo2KeyPress(char key);
@@ -82,6 +84,9 @@ public:
 
     // The welcome text of the output pane, one entry a line.
     static QStringList welcomeLines();
+    // The window's outer frame on a screen with this available area: at the form's place and size
+    // when they fit, otherwise moved, and shrunk if need be, into the area.
+    static QRect fittedFrame(const QRect& available);
     // The window icon, drawn from the bundled SVG at the usual icon sizes.
     static QIcon programIcon();
 

@@ -1,6 +1,6 @@
 // The help window Form2: a fixed, editable text on how to use Sovel. Created hidden at start;
 // Help in the main window shows it, modeless; closing it only hides it, so what the user typed
-// into it stays until the program ends.
+// into it stays until the program ends. Escape closes it.
 #pragma once
 
 #include <QWidget>

@@ -51,16 +51,20 @@ void ConversationEngine::Memo2KeyPress(char key) {
     // 10-13
     const std::string request = LowerAZ(input);
     if (request.starts_with("define ")) {
-        if (const auto line = m_lookup(request.substr(7)))
+        const auto line = m_lookup(request.substr(7));
+        outputDone(m_memo1.Text());
+        if (line)
             m_log.AppendLogLine(*line);
     } else if (choice.reply) {
         TypeText(PickResponse(choice.group, m_runtime), false);
+        outputDone(m_memo1.Text());
         m_log.AppendLogLine("C: " + m_memo1.Text() + std::as_const(PhraseTable)[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
         TypeText(PickResponse(OpenerGroup, m_runtime), false);
         m_memo1.AppendText(" ");
         TypeText(PickResponse(CloserGroup, m_runtime), false);
+        outputDone(m_memo1.Text());
         m_log.AppendLogLine("C: " + m_memo1.Text());
     }
     // 14-15
@@ -87,4 +91,10 @@ void ConversationEngine::Timer1Timer() {
     const std::string remark = PickResponse(RemarkGroup, m_runtime);
     TypeText(remark, true);
     m_memo1.AppendText("\r\n");
+    outputDone(remark);
+}
+
+void ConversationEngine::outputDone(const std::string& text) const {
+    if (m_onOutputDone)
+        m_onOutputDone(text);
 }

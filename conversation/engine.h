@@ -20,6 +20,11 @@ public:
     // A dictionary request: shows the entry for word in the output pane and hands back the log
     // line, if there is one (the window binds LookupDefinition with its dictionary).
     using Lookup = std::function<std::optional<std::string>(const std::string& word)>;
+    // Told once of each answer and each idle remark when it stands in the output pane in full
+    // (the window hands it to a screen reader): a turn's answer as the pane's text (reply,
+    // fallback reply or dictionary answer) right after it is shown and before its log line; a
+    // remark as its own text once it has been typed.
+    using OutputDone = std::function<void(const std::string& text)>;
 
     ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
                        TurnLog& log, Lookup lookup);
@@ -34,11 +39,16 @@ public:
     // characters and the pane's text is read afresh for each one.
     void TypeText(std::string_view text, bool processMessages);
 
+    void SetOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
+
 private:
+    void outputDone(const std::string& text) const;
+
     TMemo& m_memo1;
     TMemo& m_memo2;
     IdleTimer& m_timer1;
     Runtime& m_runtime;
     TurnLog& m_log;
     Lookup m_lookup;
+    OutputDone m_onOutputDone;
 };

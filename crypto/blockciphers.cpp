@@ -70,8 +70,7 @@ void TCL_blockcipher64::checkKey() const {
         throw ECL_blockcipher("Cipher not initialized");
 }
 
-void TCL_blockcipher64::SetupKey(const void* key, uint32_t sizeBits, const void* iv) {
-    TCL_blockcipher::SetupKey(key, sizeBits, iv);
+void TCL_blockcipher64::finishKeying(const void* key, uint32_t sizeBits, const void* iv) {
     ExpandKey(key, sizeBits);
     if (iv) {
         std::memcpy(m_initVector, iv, 8);

@@ -22,9 +22,6 @@ public:
     static int ClassBlockSize() { return 64; }
     int BlockSize() const override { return ClassBlockSize(); }
 
-    // Checks and sets the key (TCL_cipher), expands it, then sets the IV to the 8 bytes given,
-    // or to E(eight zero bytes) under the new key when iv is nullptr, and restarts the chain.
-    void SetupKey(const void* key, uint32_t sizeBits, const void* iv) override;
     void Wipe() override;
     void Restart() override;
     void LoadIV(const void* iv) override;
@@ -76,6 +73,14 @@ protected:
                                       std::size_t n);
 
 private:
+    // The keying that follows SetupKey's size check: expands the key (ExpandKey), then sets the
+    // IV to the 8 bytes given, or to E(eight zero bytes) under the new key when iv is nullptr,
+    // and restarts the chain.
+    void finishKeying(const void* key, uint32_t sizeBits, const void* iv) final;
+    // The concrete cipher's key schedule: its tables from the first sizeBits / 8 bytes of key.
+    // Private, so it runs only inside SetupKey, with the size checked and KeyReady set.
+    virtual void ExpandKey(const void* key, uint32_t sizeBits) = 0;
+
     void checkKey() const;
     // The CBC decipher loop over n whole blocks from cv; src, dst and cv move past them. Reads
     // nothing of the object but the cipher's tables, so threads may run it side by side.

@@ -133,11 +133,8 @@ void TCL_blowfish::Wipe() {
 }
 
 void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
-    // Keying sets KeyReady before it expands the key. Called on its own, on an object that is not
-    // keyed, the schedule would leave keyed tables behind a false KeyReady, which neither the
-    // destructor nor a caller would think to wipe; the block functions' check applies here too.
-    if (!m_keyReady)
-        throw ECL_blockcipher("Cipher not initialized");
+    // No KeyReady test here: only SetupKey reaches this, after setting it, so keyed tables never
+    // sit behind a false KeyReady that neither the destructor nor a caller would think to wipe.
     const auto* k = static_cast<const uint8_t*>(key);
     const uint32_t n = sizeBits / 8; // bits of a trailing partial byte are ignored
     std::memcpy(m_sBoxes, InitialSBoxes, sizeof m_sBoxes);
@@ -174,8 +171,8 @@ void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
 void TCL_blowfish::EncipherBlock(const void* in, void* out) {
     if (!m_keyReady)
         throw ECL_blockcipher("Cipher not initialized");
-    // Called by name: the single-block primitive never goes back through the (overridable)
-    // batch hook, whose fallback is built on this very function.
+    // Called by name: the base class's fallback for the batch step is built on this very
+    // function, so the single block goes straight to Blowfish's own.
     TCL_blowfish::encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
 }
 

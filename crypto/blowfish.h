@@ -15,7 +15,7 @@
 extern const uint32_t InitialPArray[18];
 extern const uint32_t InitialSBoxes[4][256];
 
-class TCL_blowfish : public TCL_blockcipher64 {
+class TCL_blowfish final : public TCL_blockcipher64 {
 public:
     // The tables start as Wipe leaves them: every byte 0xFF.
     explicit TCL_blowfish(TComponent* owner = nullptr);
@@ -34,9 +34,6 @@ public:
 
     // Overwrites the tables with 0xFF, then the IV and chain (TCL_blockcipher64).
     void Wipe() override;
-    // The key schedule, run by SetupKey once KeyReady is set. Unkeyed: ECL_blockcipher "Cipher
-    // not initialized", the tables untouched.
-    void ExpandKey(const void* key, uint32_t sizeBits) override;
     // One 8-byte block, halves big-endian; in may equal out. Unkeyed: ECL_blockcipher
     // "Cipher not initialized", nothing written.
     void EncipherBlock(const void* in, void* out) override;
@@ -45,14 +42,15 @@ public:
     const uint32_t (&SBoxes() const)[4][256] { return m_sBoxes; }
     const uint32_t (&PArray() const)[18] { return m_pArray; }
 
-protected:
+private:
+    // The key schedule, run only by SetupKey (through TCL_blockcipher64) with KeyReady set.
+    void ExpandKey(const void* key, uint32_t sizeBits) override;
     void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override;
     void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
                               std::size_t n) override;
 
-private:
     uint32_t m_sBoxes[4][256];
     uint32_t m_pArray[18];
 };

@@ -22,15 +22,17 @@ void TCL_hash::HashText(const std::string& text) {
 // ============================================================================================
 
 void TCL_cipher::SetupKey(const void* key, uint32_t sizeBits, const void* iv) {
-    (void)key;
-    (void)iv;
     if (m_keyReady)
         Wipe();
     // MaxKeySize() is compared as unsigned, so a class answering -1 accepts every multiple of 4.
     if (sizeBits == 0 || sizeBits % 4 != 0 || sizeBits > static_cast<uint32_t>(MaxKeySize()))
         throw ECL_cipher("Invalid key size");
+    // KeyReady first: the cipher's keying enciphers under the new key (the IV of a block cipher).
     m_keyReady = true;
+    finishKeying(key, sizeBits, iv);
 }
+
+void TCL_cipher::finishKeying(const void*, uint32_t, const void*) {}
 
 void TCL_cipher::Wipe() {
     m_keyReady = false;

@@ -5,7 +5,13 @@
 //
 // Class-level queries are static functions named Class...() that answer without an object; the
 // virtual instance accessors of the same meaning (Id(), Algorithm(), ...) return the same values.
-// Property writes to Id, Algorithm, MaxKeySize, BlockSize and HashSize are accepted and ignored.
+// The setters SetId, SetAlgorithm, SetMaxKeySize, SetBlockSize and SetHashSize accept a value
+// and ignore it: these describe the class, not the object.
+//
+// Keying has one way in, SetupKey, which is not virtual: it checks the size and sets KeyReady,
+// and only then hands over to the cipher's own keying, a private virtual step that no caller can
+// run on its own. So no key schedule can run on an object that is not keyed, and no object can be
+// marked keyed without its schedule having run.
 #pragma once
 
 #include "platform/component.h"
@@ -106,9 +112,10 @@ public:
     void SetMaxKeySize(int) {}
 
     // Wipes a keyed object first, then checks the size: 0, not a multiple of 4, or above
-    // MaxKeySize() (compared unsigned) raises ECL_cipher "Invalid key size". iv points to one
-    // block or is nullptr.
-    virtual void SetupKey(const void* key, uint32_t sizeBits, const void* iv);
+    // MaxKeySize() (compared unsigned) raises ECL_cipher "Invalid key size" and leaves the object
+    // unkeyed. Otherwise sets KeyReady and runs the cipher's own keying (finishKeying). iv points
+    // to one block or is nullptr.
+    void SetupKey(const void* key, uint32_t sizeBits, const void* iv);
     // Overwrites key material and clears KeyReady. Never raises.
     virtual void Wipe();
     virtual void Restart() {}
@@ -135,6 +142,10 @@ protected:
     bool m_keyReady = false;
 
 private:
+    // The cipher's own keying, run by SetupKey alone, once the size has passed and KeyReady is
+    // set. This class holds no key material, so here it does nothing.
+    virtual void finishKeying(const void* key, uint32_t sizeBits, const void* iv);
+
     uint32_t processStream(TStream& input, TStream& output, uint32_t size, bool encipher);
 };
 
@@ -150,7 +161,7 @@ public:
     virtual int BlockSize() const { return ClassBlockSize(); }
     void SetBlockSize(int) {}
 
-    // Published property, default cmCBC.
+    // The mode Encipher and Decipher use; cmCBC on a new object.
     TCL_ciphermode CipherMode() const { return m_cipherMode; }
     void SetCipherMode(TCL_ciphermode mode) { m_cipherMode = mode; }
 
@@ -163,10 +174,6 @@ public:
 
     // The operations below do nothing in this class; TCL_blockcipher64 and the concrete cipher
     // implement them.
-    virtual void ExpandKey(const void* key, uint32_t sizeBits) {
-        (void)key;
-        (void)sizeBits;
-    }
     virtual void LoadIV(const void* iv) { (void)iv; }
     virtual void GetChainVector(void* dest) { (void)dest; }
     virtual void EncipherBlock(const void* in, void* out) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class TCL_sha1 : public TCL_hash {
+class TCL_sha1 final : public TCL_hash {
 public:
     explicit TCL_sha1(TComponent* owner = nullptr) : TCL_hash(owner) {}
     ~TCL_sha1() override;

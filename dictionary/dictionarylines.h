@@ -3,8 +3,14 @@
 // line in about two bytes, and a hash table over the case-folded distinct lines makes FindLine a
 // lookup rather than a scan. Lines are the memo's displayed lines: a text line wider than the memo
 // is held as several consecutive lines, wrapped the way an edit control wraps (see LoadText).
+//
+// This header is the whole interface. Behind it: the load in dictionarylines.cpp, the word wrap
+// in wordwrap.h, the packed starts in linestarts.*, the distinct-line estimate that sizes the
+// index in distinctestimate.*, the index and FindLine in lineindex.cpp, and the eight-byte scans
+// and the folded hash they share in bytescan.h and foldedhash.h.
 #pragma once
 
+#include "dictionary/linestarts.h"
 #include "platform/largebuffer.h"
 
 #include <atomic>
@@ -43,8 +49,8 @@ public:
     // limit must stay below 4 GiB; 1 GiB is far above any real dictionary (about 40 MB).
     static constexpr size_t kCapacity = size_t(1) << 30;
 
-    // Holds the memo's design-time text: the single line "Memo3". The capacity can be made
-    // smaller (for tests of the limit); it cannot exceed kCapacity.
+    // Holds the single line "Memo3", the memo's text before any dictionary is loaded. The
+    // capacity can be made smaller (for tests of the limit); it cannot exceed kCapacity.
     explicit DictionaryLines(size_t capacity = kCapacity);
 
     // Replaces the whole content with text. CR LF, LF alone and CR alone each end a line; an
@@ -91,35 +97,10 @@ public:
     size_t BytesHeld() const;
 
 private:
-    // The start offsets of the lines, and after them the text's end, in two bytes a line: the
-    // lines go in blocks of 64, each block with a 32-bit base, and a start is its block's base
-    // plus a 16-bit offset. A block whose starts span more than 64 KiB (a line of thousands of
-    // hanging blanks, say) keeps its starts whole in a side array, found through its base.
-    class LineStarts {
-    public:
-        void Reserve(size_t count);
-        void Push(uint32_t start);
-        uint32_t operator[](uint32_t i) const {
-            const uint32_t base = m_base[i / kBlock];
-            if (base & kWide) [[unlikely]]
-                return m_wide[size_t(base & ~kWide) * kBlock + i % kBlock];
-            return base + m_offset[i];
-        }
-        size_t Size() const { return m_offset.size(); }
-        // Gives back room reserved far beyond what was used.
-        void TrimExcess();
-        size_t BytesHeld() const;
-
-    private:
-        static constexpr uint32_t kBlock = 64;
-        static constexpr uint32_t kWide = uint32_t(1) << 31; // base bit: the block is whole
-        std::vector<uint32_t> m_base;   // per block: first start, or kWide | index in m_wide
-        std::vector<uint16_t> m_offset; // per line: start minus the block's base
-        std::vector<uint32_t> m_wide;   // the whole starts of wide blocks, 64 per block
-    };
-
     struct NoInit {};
     explicit DictionaryLines(NoInit) {}
+
+    // The search index (lineindex.cpp).
     uint32_t slotOf(uint64_t hash) const;
     uint32_t tagOf(uint64_t hash) const;
     bool sameLine(uint32_t line, const char* p, size_t n) const;

@@ -1,23 +1,11 @@
 // LookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
 #include "dictionary/lookup.h"
 
+#include "dictionary/suffixrules.h"
+
 namespace {
 
 const std::string kNoData = "Sorry I have no data on that word";
-
-// The singular form by the two suffix rules ("ies" -> "y", then a trailing "s" removed); after
-// the first rule the word ends in "y", so at most one rule changes it. False when none applied.
-bool applySuffixRules(std::string& word) {
-    if (word.ends_with("ies")) {
-        word.replace(word.size() - 3, 3, "y");
-        return true;
-    }
-    if (word.ends_with('s')) {
-        word.pop_back();
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
-// Case rules shared by the conversation engine and the dictionary search. The engine lowers only
-// the 26 ASCII capitals; the dictionary folds Windows-1252 letters, so the accented capitals of
-// that code page compare equal to their small letters. One table serves both.
+// The two case rules of the program. LowerAZ lowers only the 26 ASCII capitals: the conversation
+// engine and the translation merge use it. FoldCp1252 folds every Windows-1252 letter, so the
+// accented capitals of that code page compare equal to their small letters: the dictionary search
+// and the dictionary generator use it, through the one table below.
 #pragma once
 
 #include <array>

@@ -44,6 +44,55 @@ int injectedOnFd(FileOp op, int fd) {
     return g_observer ? g_observer->BeforeFileOp(op, pathOf(fd)) : 0;
 }
 
+// Tells an installed observer what an operation did, with the errno value of a failure, and gives
+// back its result; errno stays as the operation left it.
+long long reported(const FileOpDetails& details) {
+    if (g_observer) {
+        const int saved = errno;
+        FileOpDetails told = details;
+        told.error = details.result < 0 ? saved : 0;
+        g_observer->AfterFileOp(told);
+        errno = saved;
+    }
+    return details.result;
+}
+
+// The same for an operation on a descriptor, named by the path it was opened from.
+long long reportedOnFd(FileOp op, int fd, long long result, bool dataOnly = false) {
+    if (g_observer)
+        reported({.op = op, .path = pathOf(fd), .fd = fd, .dataOnly = dataOnly, .result = result});
+    return result;
+}
+
+// A write with the bytes it took and where they went: the file position after the write is the
+// end of what it wrote, also when appending.
+ssize_t reportedWrite(int fd, const void* buffer, ssize_t result) {
+    if (g_observer) {
+        const int saved = errno;
+        const size_t written = result > 0 ? static_cast<size_t>(result) : 0;
+        const off_t end = result > 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+        errno = saved;
+        reported({.op = FileOp::Write,
+                  .path = pathOf(fd),
+                  .fd = fd,
+                  .bytes = std::string_view(static_cast<const char*>(buffer), written),
+                  .offset = end >= 0 ? end - static_cast<off_t>(written) : -1,
+                  .result = result});
+    }
+    return result;
+}
+
+// A truncation, with the length the file is cut to.
+long long reportedTruncate(int fd, off_t length, long long result) {
+    if (g_observer)
+        reported({.op = FileOp::Truncate,
+                  .path = pathOf(fd),
+                  .fd = fd,
+                  .offset = length,
+                  .result = result});
+    return result;
+}
+
 } // namespace
 
 const char* FileOpName(FileOp op) {
@@ -79,24 +128,27 @@ void SetFileOpObserver(FileOpObserver* observer) {
 namespace fileio {
 
 int Open(const std::string& path, int flags, mode_t mode) {
-    if (int err = injected((flags & O_CREAT) ? FileOp::Create : FileOp::Open, path)) {
+    const FileOp op = (flags & O_CREAT) ? FileOp::Create : FileOp::Open;
+    if (int err = injected(op, path)) {
         errno = err;
-        return -1;
+        return static_cast<int>(
+            reported({.op = op, .path = path, .flags = flags | O_CLOEXEC, .result = -1}));
     }
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     if (fd >= 0 && g_observer) {
         std::lock_guard lock(g_pathsMutex);
         openPaths()[fd] = path;
     }
-    return fd;
+    return static_cast<int>(
+        reported({.op = op, .path = path, .fd = fd, .flags = flags | O_CLOEXEC, .result = fd}));
 }
 
 ssize_t Read(int fd, void* buffer, size_t count) {
     if (int err = injectedOnFd(FileOp::Read, fd)) {
         errno = err;
-        return -1;
+        return reportedOnFd(FileOp::Read, fd, -1);
     }
-    return ::read(fd, buffer, count);
+    return reportedOnFd(FileOp::Read, fd, ::read(fd, buffer, count));
 }
 
 ssize_t Write(int fd, const void* buffer, size_t count) {
@@ -109,30 +161,31 @@ ssize_t Write(int fd, const void* buffer, size_t count) {
         }
         if (err) {
             errno = err;
-            return -1;
+            return reportedWrite(fd, buffer, -1);
         }
     }
-    return ::write(fd, buffer, count);
+    return reportedWrite(fd, buffer, ::write(fd, buffer, count));
 }
 
 int Sync(int fd) {
     if (int err = injectedOnFd(FileOp::Flush, fd)) {
         errno = err;
-        return -1;
+        return static_cast<int>(reportedOnFd(FileOp::Flush, fd, -1));
     }
-    return ::fsync(fd);
+    return static_cast<int>(reportedOnFd(FileOp::Flush, fd, ::fsync(fd)));
 }
 
 int SyncData(int fd) {
     if (int err = injectedOnFd(FileOp::Flush, fd)) {
         errno = err;
-        return -1;
+        return static_cast<int>(reportedOnFd(FileOp::Flush, fd, -1, true));
     }
-    return ::fdatasync(fd);
+    return static_cast<int>(reportedOnFd(FileOp::Flush, fd, ::fdatasync(fd), true));
 }
 
 int Close(int fd) {
     const int err = injectedOnFd(FileOp::Close, fd);
+    const std::string path = g_observer ? pathOf(fd) : std::string();
     if (g_observer) {
         std::lock_guard lock(g_pathsMutex);
         openPaths().erase(fd);
@@ -141,33 +194,40 @@ int Close(int fd) {
     const int result = ::close(fd);
     if (err) {
         errno = err;
-        return -1;
+        return static_cast<int>(
+            reported({.op = FileOp::Close, .path = path, .fd = fd, .result = -1}));
     }
-    return result;
+    return static_cast<int>(
+        reported({.op = FileOp::Close, .path = path, .fd = fd, .result = result}));
 }
 
 int Rename(const std::string& from, const std::string& to) {
     if (int err = injected(FileOp::Rename, to)) {
         errno = err;
-        return -1;
+        return static_cast<int>(
+            reported({.op = FileOp::Rename, .path = to, .from = from, .result = -1}));
     }
-    return ::rename(from.c_str(), to.c_str());
+    return static_cast<int>(reported({.op = FileOp::Rename,
+                                      .path = to,
+                                      .from = from,
+                                      .result = ::rename(from.c_str(), to.c_str())}));
 }
 
 int Remove(const std::string& path) {
     if (int err = injected(FileOp::Remove, path)) {
         errno = err;
-        return -1;
+        return static_cast<int>(reported({.op = FileOp::Remove, .path = path, .result = -1}));
     }
-    return ::unlink(path.c_str());
+    return static_cast<int>(
+        reported({.op = FileOp::Remove, .path = path, .result = ::unlink(path.c_str())}));
 }
 
 int Truncate(int fd, off_t length) {
     if (int err = injectedOnFd(FileOp::Truncate, fd)) {
         errno = err;
-        return -1;
+        return static_cast<int>(reportedTruncate(fd, length, -1));
     }
-    return ::ftruncate(fd, length);
+    return static_cast<int>(reportedTruncate(fd, length, ::ftruncate(fd, length)));
 }
 
 // ---- safe opening -----------------------------------------------------------------------------

@@ -10,20 +10,38 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 enum class FileOp { Open, Create, Read, Write, Flush, Close, Rename, Remove, Truncate };
 
 const char* FileOpName(FileOp op);
 
+// One operation as it ran, for an observer that follows what the program asked of the disk (a
+// model of what a power cut keeps). The views are valid during the call only.
+struct FileOpDetails {
+    FileOp op = FileOp::Open;
+    std::string_view path{};  // as BeforeFileOp saw it
+    int fd = -1;              // the descriptor used; for Open and Create, the one given (or -1)
+    int flags = 0;            // Open and Create: the open(2) flags, O_CLOEXEC included
+    std::string_view bytes{}; // Write: the bytes written, only those that the call took
+    off_t offset = -1;        // Write: where in the file they went; Truncate: the new length
+    std::string_view from{};  // Rename: the old name
+    bool dataOnly = false;    // Flush: fdatasync(2) rather than fsync(2)
+    long long result = 0;     // what the call gave: -1 when it failed
+    int error = 0;            // the errno value of a failure, injected or not
+};
+
 // Sees every file operation before it runs. BeforeFileOp gives 0 to let the operation run, or an
 // errno value to make it fail with that number without touching the file (a failing close still
 // releases its descriptor). path is the file the operation is about (for a rename, its target).
-// Tests only: the program runs with no observer.
+// AfterFileOp then tells what the operation did, with its arguments and result.
+// Tests only: the program runs with no observer, and then pays nothing for either call.
 class FileOpObserver {
 public:
     virtual ~FileOpObserver() = default;
     virtual int BeforeFileOp(FileOp op, const std::string& path) = 0;
+    virtual void AfterFileOp(const FileOpDetails& /*details*/) {}
     // For a write that BeforeFileOp lets run: how many of its count bytes the file takes. Fewer
     // makes the write short, as a disk that fills up part-way through it does; none fails it
     // with ENOSPC. By default the whole write goes through.

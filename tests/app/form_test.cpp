@@ -9,8 +9,10 @@
 #include "app/sovelUnit2.h"
 #include "conversation/phrasetable.h"
 #include "platform/memo.h"
+#include "tests/app/offscreenscreen.h"
 #include "tests/support/fakeruntime.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,15 @@
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
+
+// Qt values in the failure messages as text (found by argument-dependent lookup, in the global
+// namespace with the Qt types).
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+static void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
+}
 
 namespace {
 
@@ -291,6 +303,22 @@ int inkColumns(TInputMemo* line) {
         }
     }
     return columns;
+}
+
+// Rows of a widget's rendered image that hold ink, as inkColumns counts columns.
+int inkRows(QWidget* widget) {
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor base = widget->palette().color(QPalette::Base);
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (base.lightness() - image.pixelColor(x, y).lightness() > 96) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
 }
 
 // The typed text shows: far more inked columns than a caret, and the caret's line is the one in
@@ -588,6 +616,216 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[4], "U: ok");
     EXPECT_EQ(lines[5], "C: Well I see.");
+}
+
+// ---- Screen reader and keyboard -------------------------------------------------------------
+
+// The notifications in the window's accessible tree, oldest first: a screen reader speaks one
+// when it becomes showing.
+struct Notification {
+    QString name;
+    bool showing;
+    QWidget* widget;
+};
+
+void collectNotifications(QAccessibleInterface* node, std::vector<Notification>& found) {
+    if (!node)
+        return;
+    if (node->role() == QAccessible::Notification)
+        found.push_back({node->text(QAccessible::Name), !node->state().invisible,
+                         qobject_cast<QWidget*>(node->object())});
+    for (int i = 0; i < node->childCount(); ++i)
+        collectNotifications(node->child(i), found);
+}
+
+std::vector<Notification> notifications(TForm1& form) {
+    std::vector<Notification> found;
+    collectNotifications(QAccessible::queryAccessibleInterface(&form), found);
+    return found;
+}
+
+QStringList showingNotifications(TForm1& form) {
+    QStringList names;
+    for (const Notification& n : notifications(form))
+        if (n.showing)
+            names << n.name;
+    return names;
+}
+
+TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) {
+    writeContent();
+    TForm1& form = start();
+    // Each finished answer, and then each remark, is shown as a notification of its own, named
+    // with the whole text; the earlier ones are no longer showing.
+    struct Step {
+        std::function<void()> act;
+        QString said; // empty: nothing new said
+    };
+    const std::vector<Step> steps = {
+        {[&] { enter("hello"); }, "Hello there!"},
+        {[&] { enter("Define Cat"); }, "cat A small feline."},
+        {[&] { enter("define emu"); }, "Sorry I have no data on that word"},
+        {[&] {
+             m_runtime.QueueDraws({0});
+             form.Timer1Timer();
+         },
+         "Nice day."},
+        {[&] { enter("?!"); }, ""}, // no answer, nothing said
+    };
+    QStringList said;
+    for (const Step& step : steps) {
+        step.act();
+        if (!step.said.isEmpty())
+            said << step.said;
+        EXPECT_EQ(showingNotifications(form), QStringList(said.last()))
+            << said.last().toStdString();
+    }
+    // Never said twice: the notifications still held are the last ones said, once each.
+    QStringList held;
+    for (const Notification& n : notifications(form))
+        held << n.name;
+    ASSERT_FALSE(held.isEmpty());
+    EXPECT_EQ(held, said.mid(said.size() - held.size()));
+
+    // Sighted users see no change: the window draws the same without them.
+    enter("hello");
+    QWidget* client = form.centralWidget();
+    const QRect pane = form.Panel1->geometry();
+    const QImage with = client->grab(pane).toImage();
+    for (const Notification& n : notifications(form)) {
+        ASSERT_NE(n.widget, nullptr);
+        n.widget->hide();
+    }
+    EXPECT_EQ(client->grab(pane).toImage(), with);
+}
+
+TEST_F(FormTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp) {
+    writeContent();
+    TForm1& form = start();
+    TForm2 help;
+    form.setHelpWindow(&help);
+    typeInto(form.Memo2, "ab");
+
+    QTest::keyClick(form.Memo2, Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }, 2000));
+    EXPECT_GT(inkRows(help.Memo1->viewport()), 10); // the help text is drawn
+    // Help is a window of its own for a screen reader, not a filler inside the application.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Sovel Help");
+
+    const QString text = help.Memo1->toPlainText();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    EXPECT_EQ(QApplication::focusWidget(), help.Memo1);
+    QTest::keyClick(help.Memo1, Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_EQ(help.Memo1->toPlainText(), text);
+    // The keyboard is back in the main window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 2000));
+
+    // Ctrl+Q is File > Exit: the closing stamp (the test's process end reports itself in the box).
+    form.Memo2->setFocus();
+    QTest::keyClick(form.Memo2, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
+    EXPECT_EQ(logLines().back(), stamp());
+    // None of these keys reached the input line.
+    EXPECT_EQ(form.memo2().Text(), "ab");
+}
+
+TEST_F(FormTest, TheOutputPaneKeepsAKeyboardCaretAndTypedOutputStillLandsAtTheEnd) {
+    writeContent();
+    TForm1& form = start();
+    std::string entry;
+    for (int i = 0; i < 60; ++i)
+        entry += "line " + std::to_string(i) + "\r\n";
+    form.memo1().SetText(entry);
+    QTest::keyClick(form.Memo2, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
+    QPlainTextEdit* pane = form.Memo1;
+    const auto caretLine = [&] { return pane->textCursor().blockNumber(); };
+    const auto caretInView = [&] { return pane->viewport()->rect().contains(pane->cursorRect()); };
+
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Down);
+    EXPECT_EQ(caretLine(), 2);
+    QTest::keyClick(pane, Qt::Key_End);
+    EXPECT_EQ(pane->textCursor().positionInBlock(), 6); // after "line 2"
+    QTest::keyClick(pane, Qt::Key_Home);
+    EXPECT_EQ(pane->textCursor().positionInBlock(), 0);
+    QTest::keyClick(pane, Qt::Key_PageDown);
+    EXPECT_GT(caretLine(), 10);
+    EXPECT_GT(pane->verticalScrollBar()->value(), 0); // the view follows the caret
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(pane, Qt::Key_PageUp);
+    EXPECT_EQ(caretLine(), 2);
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(caretLine(), 60);
+    EXPECT_TRUE(caretInView());
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(pane->textCursor().position(), 0);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), 0);
+    // It stays read-only.
+    QTest::keyClicks(pane, "x y");
+    QTest::keyClick(pane, Qt::Key_Backspace);
+    QTest::keyClick(pane, Qt::Key_Return);
+    EXPECT_EQ(form.memo1().Text(), entry);
+
+    // A remark typed meanwhile lands at the end and leaves the caret and the view where they were.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(pane, Qt::Key_Down);
+    const int scrolled = pane->verticalScrollBar()->value();
+    m_runtime.QueueDraws({0});
+    form.Timer1Timer();
+    EXPECT_EQ(form.memo1().Text(), entry + "Nice day.\r\n");
+    EXPECT_EQ(caretLine(), 5);
+    EXPECT_EQ(pane->verticalScrollBar()->value(), scrolled);
+    // A caret at the end moves on with the text.
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    m_runtime.QueueDraws({0});
+    form.Timer1Timer();
+    EXPECT_EQ(pane->textCursor().position(), pane->document()->characterCount() - 1);
+}
+
+TEST_F(FormTest, OnASmallScreenTheWindowIsMovedAndIfNeedBeShrunkIntoIt) {
+    writeContent();
+    if (!offscreenscreen::resize(QRect(0, 0, 1280, 1024)))
+        GTEST_SKIP() << "the screen can be resized on the offscreen platform only";
+    struct Case {
+        QRect screen;
+        QRect client; // the window's client area (its frame is 8 wider and 31 higher)
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 1280, 1024}, {252, 88, 851, 597}}, // room enough: the form's own place
+        {{0, 0, 1024, 768}, {165, 88, 851, 597}},  // moved left only
+        {{100, 50, 900, 700}, {141, 88, 851, 597}},
+        {{0, 0, 800, 600}, {0, 0, 792, 569}}, // moved and shrunk
+        {{0, 0, 640, 480}, {0, 0, 632, 449}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = QString("%1x%2+%3+%4")
+                                     .arg(c.screen.width())
+                                     .arg(c.screen.height())
+                                     .arg(c.screen.x())
+                                     .arg(c.screen.y())
+                                     .toStdString();
+        ASSERT_TRUE(offscreenscreen::resize(c.screen)) << name;
+        m_form.reset();
+        TForm1& form = start();
+        EXPECT_EQ(QRect(form.pos(), form.size()), c.client) << name;
+        EXPECT_TRUE(c.screen.contains(QRect(form.pos(), form.size() + QSize(8, 31)))) << name;
+        // What matters is drawn inside the window: the input line at its bottom showing what is
+        // typed, the output pane with its scroll bar up to its right edge.
+        typeInto(form.Memo2, "hello");
+        const QRect input(form.Memo2->mapTo(&form, QPoint()), form.Memo2->size());
+        EXPECT_EQ(input.bottom(), form.rect().bottom()) << name;
+        EXPECT_EQ(input.height(), 25) << name;
+        EXPECT_GE(inkColumns(form.Memo2), 10) << name;
+        QScrollBar* bar = form.Memo1->verticalScrollBar();
+        EXPECT_TRUE(form.rect().contains(QRect(bar->mapTo(&form, QPoint()), bar->size()))) << name;
+        EXPECT_GE(bar->mapTo(&form, QPoint(bar->width(), 0)).x(), form.width() - 4) << name;
+    }
+    offscreenscreen::resize(QRect(0, 0, 1280, 1024));
 }
 
 // ---- Failures -------------------------------------------------------------------------------

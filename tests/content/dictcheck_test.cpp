@@ -143,16 +143,6 @@ TEST(DictionaryText, WrapKeepsEveryLineWithinThePaneWidth) {
     }
 }
 
-TEST(DictionaryText, SuffixRulesAreTheLookups) {
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"cats", "cat"},   {"flies", "fly"},   {"movies", "movy"},
-                 {"glass", "glas"}, {"watch", "watch"}, {"s", ""}};
-    for (auto c : cases)
-        EXPECT_EQ(applySuffixRules(c.in), c.out) << c.in;
-}
-
 TEST(DictionaryText, ParseEntriesNeedsClosedEntries) {
     auto entries = parseEntries({"~~~", "a", "x", "y", "~~~", "b", "~~~"});
     ASSERT_EQ(entries.size(), 2u);

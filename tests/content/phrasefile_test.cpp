@@ -67,8 +67,9 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
     int groups = groupCount();
     EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
     EXPECT_GE(groups - 3, 400);
-    EXPECT_GE(ResponseCount(OpenerGroup), 15);
-    EXPECT_GE(ResponseCount(CloserGroup), 15);
+    // A few safe halves for the fallback reply beat many that fit only some inputs.
+    EXPECT_GE(ResponseCount(OpenerGroup), 3);
+    EXPECT_GE(ResponseCount(CloserGroup), 6);
     EXPECT_GE(ResponseCount(RemarkGroup), 20);
     std::set<std::string> triggers;
     for (int g = 0; g < groups; ++g) {
@@ -83,6 +84,22 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
     for (int s = 1; s <= ResponseCount(RemarkGroup); ++s)
         teaching += PhraseTable[RemarkGroup][s].find("define") != std::string::npos;
     EXPECT_GE(teaching, 3) << "some idle remarks should teach \"define\"";
+}
+
+TEST(ShippedPhraseFile, EveryFallbackPairReadsAsWholeSentences) {
+    // Any opener can be followed by any closer, with one space between them: an opener must end
+    // its sentence and a closer must start a new one, or some pairs read as one broken sentence.
+    LoadPhraseSource(kData);
+    for (int o = 1; o <= ResponseCount(OpenerGroup); ++o) {
+        const std::string& opener = PhraseTable[OpenerGroup][o];
+        ASSERT_FALSE(opener.empty());
+        EXPECT_NE(std::string(".!?").find(opener.back()), std::string::npos) << opener;
+    }
+    for (int c = 1; c <= ResponseCount(CloserGroup); ++c) {
+        const std::string& closer = PhraseTable[CloserGroup][c];
+        ASSERT_FALSE(closer.empty());
+        EXPECT_TRUE(closer.front() >= 'A' && closer.front() <= 'Z') << closer;
+    }
 }
 
 TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
@@ -100,7 +117,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"I am so bored", "i am bored"},
         {"tell me a joke", "tell me a joke"},
         {"thank you very much", "thank you very much so"},
-        {"what's your favourite colour", "what's whats your favorite favourite colour"},
+        {"what's your favourite colour", "what's whats your favorite favourite color colour"},
         {"do you like cats", "do you like cats dogs animals horses"},
         {"i have a dog", "i have a dog got puppy we"},
         {"what is the meaning of life", "what is the meaning of life"},
@@ -141,6 +158,24 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"what's 10 divided by 2", "what's divided by"},
         {"you're repeating yourself", "you're repeating yourself"},
         {"that's not a real answer", "that's not an a answer"},
+        // Kinds of line that used to fall back: agreement, apologies, boredom in chat style, sad
+        // news with a day to it, farewells, questions about words that a definition does not
+        // answer, and questions to Sovel about itself.
+        {"that's true", "that's thats true"},
+        {"fair enough", "fair enough"},
+        {"knock knock", "knock knock"},
+        {"sorry i was rude", "sorry i was rude mean"},
+        {"ugh so bored rn", "so bored rn"},
+        {"there's nothing to do", "there's nothing to do i have"},
+        {"my nan passed away on friday", "my passed away on"},
+        {"my goldfish died this morning", "my died this morning week"},
+        {"catch you later", "catch you later"},
+        {"it was nice talking to you", "nice talking to you"},
+        {"what's the opposite of hot", "what's whats the opposite of"},
+        {"how do you pronounce quinoa", "how do you i pronounce"},
+        {"do you have any brothers or sisters", "do you have any siblings brothers sisters"},
+        {"do you remember what i said", "do you remember what i said told"},
+        {"thank u so much!!", "thank u so much thanks"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -233,6 +268,23 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"what's the meaning of ephemeral", "atlas"},
         {"can you write me a poem", "song"},
         {"what music do you like", "reading the dictionary"},
+        // Questions Sovel cannot answer get an honest word, not a joke or a refusal: it has no
+        // clock, it cannot go on with a story, and it speaks English only.
+        {"what time is it", "learn a new word"},
+        {"what year is it", "a good day"},
+        {"what's the date", "a good day"},
+        {"tell me more", "rather hear more from you"},
+        {"go on", "rather hear more from you"},
+        {"say something in spanish", "French"},
+        // Asking for advice is not answered with a word game.
+        {"i need advice", "Learn a new word"},
+        {"what should i do about my friend", "Learn a new word"},
+        // A question about one kind of liking is not answered with hobbies.
+        {"what sports do you like", "reading the dictionary"},
+        // Look-alike lines that share most of their words with another group's trigger.
+        {"how tall are you", "very well"},
+        {"no way", "What would you like instead"},
+        {"tell me a knock knock joke", "Who's there"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -257,8 +309,9 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 171},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 275}, {"tuning-round5", 188}, {"tuning-round6", 151},
+        {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
+        {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
+        {"tuning-round7", 207},
     };
     for (auto c : cases) {
         auto outcomes =

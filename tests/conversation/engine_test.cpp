@@ -276,6 +276,54 @@ TEST_F(EngineTest, TurnInsideARemarkAndTheRemarkGoesOnAfterIt) {
     EXPECT_TRUE(timer1.Enabled());
 }
 
+TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
+    openLog();
+    PhraseTable[3] = {"hello", "Hi!"};
+    struct Report {
+        std::string text;
+        std::string pane; // the output pane when the report came
+        size_t logLines;  // log lines written by then
+    };
+    std::vector<Report> reports;
+    engine.SetOnOutputDone([&](const std::string& text) {
+        reports.push_back({text, memo1.TextRef(), entries().size()});
+    });
+    struct Case {
+        std::string input;
+        std::vector<std::string> reported; // none for an input that gets no answer
+    };
+    const std::vector<Case> cases = {
+        {"hello", {"Hi!"}},
+        {"nothing matches", {"Hmm. Tell me more."}},
+        {"define cat", {"entry for cat\r\n"}},
+        {"  ?! ", {}},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        const size_t before = entries().size();
+        memo2.SetText("typing");
+        engine.Memo2KeyPress('x'); // other keys report nothing
+        enter(c.input);
+        ASSERT_EQ(reports.size(), c.reported.size()) << c.input;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].text, c.reported[i]) << c.input;
+            // Reported with the whole answer shown, after the "U: " line and before the
+            // answer's own line.
+            EXPECT_EQ(reports[i].pane, c.reported[i]) << c.input;
+            EXPECT_EQ(reports[i].logLines, before + 1) << c.input;
+        }
+    }
+
+    // A remark: its own text, once its last character and the line break stand in the pane.
+    reports.clear();
+    memo1.SetText("Hi!");
+    rt.QueueDraws({4, 0});
+    engine.Timer1Timer();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "Hey");
+    EXPECT_EQ(reports[0].pane, "Hi!Hey\r\n");
+}
+
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
     engine.TypeText("", true);
     EXPECT_TRUE(rt.Draws().empty());

@@ -162,20 +162,28 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
     EXPECT_FALSE(c.KeyReady());
 }
 
-// The key schedule is keying's own step: called on an object that is not keyed it raises before
-// touching the tables, so no keyed tables can sit behind a false KeyReady (which the destructor
-// and Wipe's callers take to mean there is nothing to wipe).
-TEST(Blowfish, ExpandKeyOnAnUnkeyedObjectRaisesAndLeavesNoKey) {
+// The key schedule is keying's own step: no caller can reach it but through SetupKey, so no
+// keyed tables can sit behind a false KeyReady (which the destructor and Wipe's callers take to
+// mean there is nothing to wipe). A keying refused on a new, a keyed or a wiped object leaves
+// the tables as wiped.
+template <class Cipher>
+concept KeyScheduleCallable = requires(Cipher& c, const void* key) {
+    c.ExpandKey(key, 64u);
+};
+static_assert(!KeyScheduleCallable<TCL_blowfish> && !KeyScheduleCallable<TCL_blockcipher64>);
+
+TEST(Blowfish, ARefusedKeyingLeavesNoKey) {
     const Bytes key = fromHex("0123456789ABCDEF");
-    TCL_blowfish fresh, wiped;
+    TCL_blowfish fresh, keyed, wiped;
+    keyed.SetupKey(key.data(), 64, nullptr);
     wiped.SetupKey(key.data(), 64, nullptr);
     wiped.Wipe();
-    for (TCL_blowfish* c : {&fresh, &wiped}) {
+    for (TCL_blowfish* c : {&fresh, &keyed, &wiped}) {
         try {
-            c->ExpandKey(key.data(), 64);
+            c->SetupKey(key.data(), 0, nullptr);
             ADD_FAILURE() << "no exception";
-        } catch (const ECL_blockcipher& e) {
-            EXPECT_STREQ(e.what(), "Cipher not initialized");
+        } catch (const ECL_cipher& e) {
+            EXPECT_STREQ(e.what(), "Invalid key size");
         }
         EXPECT_FALSE(c->KeyReady());
         const auto* s = reinterpret_cast<const uint8_t*>(c->SBoxes());

@@ -131,23 +131,25 @@ ModeCall modeCall(TCL_ciphermode m, bool encipher) {
     return encipher ? enc[m] : dec[m];
 }
 
-// Blowfish with its batched block paths switched off: every mode then runs through the base
-// class's one-block-at-a-time defaults, which Blowfish never uses but any other cipher would.
-class UnbatchedBlowfish : public TCL_blowfish {
-protected:
-    void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
-        TCL_blockcipher64::encipherBlocks(in, out, n);
+// A 64-bit cipher that supplies nothing but the two block primitives (Blowfish's, from an inner
+// object keyed alike): every mode then runs through the base class's one-block-at-a-time
+// defaults, which Blowfish never uses but any other cipher would.
+class UnbatchedBlowfish : public TCL_blockcipher64 {
+public:
+    int MaxKeySize() const override { return TCL_blowfish::ClassMaxKeySize(); }
+    void Wipe() override {
+        m_blowfish.Wipe();
+        TCL_blockcipher64::Wipe();
     }
-    void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
-        TCL_blockcipher64::decipherBlocks(in, out, n);
+    void EncipherBlock(const void* in, void* out) override { m_blowfish.EncipherBlock(in, out); }
+    void DecipherBlock(const void* in, void* out) override { m_blowfish.DecipherBlock(in, out); }
+
+private:
+    void ExpandKey(const void* key, uint32_t sizeBits) override {
+        m_blowfish.SetupKey(key, sizeBits, nullptr);
     }
-    void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override {
-        TCL_blockcipher64::encipherCBCBlocks(cv, in, out, n);
-    }
-    void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                              std::size_t n) override {
-        TCL_blockcipher64::decipherCFB8bitBytes(cv, in, out, n);
-    }
+
+    TCL_blowfish m_blowfish;
 };
 
 template <class Cipher> struct KeyedAs {
@@ -379,7 +381,7 @@ TEST(Modes, CtrStepsTheCounterPerBlockAndTail) {
 // full batches of counter blocks, as the model gives them.
 TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
     struct Stop {};
-    class StoppingBlowfish : public TCL_blowfish {
+    class StoppingBlowfish : public UnbatchedBlowfish {
     public:
         std::vector<std::size_t> batches;
 
@@ -388,7 +390,7 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
             batches.push_back(n);
             if (batches.size() > 3 || n == 0)
                 throw Stop{};
-            TCL_blowfish::encipherBlocks(in, out, n);
+            UnbatchedBlowfish::encipherBlocks(in, out, n);
         }
     };
     enum Call { encipherCtr, decipherCtr, encipherInMode, decipherInMode };

@@ -53,11 +53,13 @@ Loaded runStart(const std::function<void()>& afterSequence) {
     }
     if (afterSequence)
         afterSequence();
+    // Read through the const table: the writing access would make room for every group.
+    const PhraseTableStore& table = PhraseTable;
     for (int g = 0; g < PhraseGroupCount; ++g)
         for (int s = 0; s < PhraseSlotCount; ++s)
-            if (!PhraseTable[g][s].empty())
+            if (!table[g][s].empty())
                 loaded.phrases +=
-                    std::to_string(g) + "/" + std::to_string(s) + " " + PhraseTable[g][s] + "\n";
+                    std::to_string(g) + "/" + std::to_string(s) + " " + table[g][s] + "\n";
     for (int i = 0; i < lines.LineCount(); ++i)
         loaded.dictionary.append(lines.Line(i)).append("\n");
     loaded.logOpen = log.IsOpen();

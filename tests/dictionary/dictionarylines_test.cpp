@@ -2,6 +2,7 @@
 // case-insensitive line search and the capacity limit.
 #include "dictionary/dictionarylines.h"
 #include "dictionary/glyphwidths.h"
+#include "platform/charcase.h"
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
@@ -188,11 +189,37 @@ TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
         {"\x9A"
          "A",
          9},           // S caron, from 0x8A to 0x9A
-        {"Memo3", -1}, // the design-time text is gone
+        {"Memo3", -1}, // the text held before the load is gone
         {"dog", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(d.FindLine(c.searched), c.line) << testing::PrintToString(c.searched);
+}
+
+// The search folds every byte as FoldCp1252 does, in the hash (by words of eight, the plain ASCII
+// ones without the table, and by single bytes) and in the comparison: one line per byte value
+// and length, and each probe must find the first line that folds equal to it.
+TEST(DictionaryLines, FindLineFoldsEveryByteAsFoldCp1252) {
+    std::vector<std::string> lines;
+    std::string text;
+    for (size_t len : {3, 9, 16}) { // bytes only, a word and a tail, two words
+        for (int b = 0; b < 256; ++b) {
+            if (b == '\r' || b == '\n')
+                continue;
+            lines.emplace_back(len, static_cast<char>(b));
+            text += lines.back() + "\n";
+        }
+    }
+    DictionaryLines d;
+    d.LoadText(text);
+    ASSERT_EQ(linesOf(d), lines);
+    for (const std::string& probe : lines) {
+        int expected = -1;
+        for (size_t i = 0; i < lines.size() && expected < 0; ++i)
+            if (EqualsFoldCp1252(lines[i], probe))
+                expected = static_cast<int>(i);
+        EXPECT_EQ(d.FindLine(probe), expected) << testing::PrintToString(probe);
+    }
 }
 
 TEST(DictionaryLines, FindLineSeesWrappedPiecesAsLines) {

@@ -1,10 +1,14 @@
 // Builds the program's dictionary text from WordNet's database files, the hand-written entries for
 // English function words and given names, and WordNet's licence: one entry per headword, senses
-// grouped by part of speech, plus entries for inflected forms that the lookup's plural rules cannot
-// reach.
+// grouped by part of speech, plus entries for inflected forms that the lookup's suffix rules cannot
+// reach. The generator's interface: the WordNet reader (wordnet.*), the inflection rules
+// (inflection.*) and the forms made with them (forms.*) are its own parts; builder.cpp holds the
+// build's stages.
 #pragma once
 
-#include <map>
+#include "tools/make-dictionary/entryfiles.h"
+#include "tools/make-dictionary/licence.h"
+
 #include <string>
 #include <vector>
 
@@ -13,25 +17,6 @@ namespace makedict {
 inline constexpr const char* kAboutHeadword = "about this dictionary";
 inline constexpr const char* kLicenceNotice =
     "WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved.";
-
-// One entry of the dictionary layout: the headword and its text lines (no separators).
-struct Entry {
-    std::string headword;
-    std::vector<std::string> lines;
-};
-
-// Reads entries in the dictionary layout ("~~~", headword, text lines, ..., "~~~"). Throws
-// Exception on a malformed text.
-std::vector<Entry> parseEntries(const std::vector<std::string>& lines);
-
-// Joins hand-written entry files, in order, into one list with one entry per headword (compared
-// case-folded): a headword that an earlier file already has keeps that file's spelling and place,
-// and the later file's lines follow its own ("will" as a verb, then as a name). Throws Exception
-// when one file writes a headword twice, which is always a slip.
-std::vector<Entry> mergeEntries(const std::vector<std::vector<Entry>>& files);
-
-// The text of "License: WordNet3.0" from a Debian copyright file, as paragraphs.
-std::vector<std::string> readLicence(const std::string& copyrightPath);
 
 struct BuildStats {
     size_t lemmas = 0;      // WordNet lemmas
@@ -46,9 +31,5 @@ std::vector<std::string> buildDictionary(const std::string& wordnetDir,
                                          const std::vector<Entry>& handWritten,
                                          const std::vector<std::string>& licence,
                                          BuildStats* stats = nullptr);
-
-// The program's plural rules: "ies" becomes "y", then a final "s" goes. Returns the word
-// unchanged when neither applies.
-std::string applySuffixRules(const std::string& word);
 
 } // namespace makedict
