@@ -7,14 +7,15 @@
 // file seam) until the test lets it go on. A child that does not reach its next operation in a
 // moment (it computes, or it waits for the other's lock) is let be, and the other goes on alone
 // until it reports again; so the order is the seed's as far as the children allow it, and a
-// slow machine only changes which interleavings a round tries. SOVEL_TWO_STARTS_SEED repeats a
-// run; SOVEL_TWO_STARTS_ROUNDS sets the rounds of each test (20 of the log, 4 of each kind of
-// folder for the starts, by default).
+// slow machine only changes which interleavings a round tries. The seed is printed and
+// SOVEL_TEST_SEED gives it back; SOVEL_TWO_STARTS_ROUNDS sets the rounds of each test (20 of the
+// log, 10 of each kind of folder for the starts, by default).
 #include "datafiles/conversationlog.h"
 #include "datafilestest.h"
 #include "platform/fileio.h"
 #include "startharness.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/seededrandom.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,17 +35,6 @@ using namespace startharness;
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t seedOfRun() {
-    static const uint32_t seed = [] {
-        const char* text = std::getenv("SOVEL_TWO_STARTS_SEED");
-        const uint32_t s =
-            text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : std::random_device{}();
-        std::printf("two instances: seed %u (SOVEL_TWO_STARTS_SEED=%u repeats it)\n", s, s);
-        return s;
-    }();
-    return seed;
-}
 
 // The rounds of a test: SOVEL_TWO_STARTS_ROUNDS, or the given default.
 int rounds(int byDefault) {
@@ -132,7 +122,7 @@ private:
 // Runs two children to their ends, letting one step go at a time: of two children that stand
 // before a step, the seed picks; one that is slow to report (20 ms) is let be until it does.
 // Fails the test when they take more than 60 seconds together.
-void interleave(Child& a, Child& b, std::mt19937& random) {
+void interleave(Child& a, Child& b, std::mt19937_64& random) {
     enum State { Running, Waiting, Ended };
     Child* children[2] = {&a, &b};
     State state[2] = {Running, Running};
@@ -204,10 +194,9 @@ protected:
 // lines while the other writes too: every line of both is in the file, whole, in the order the
 // writes were made.
 TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
-    const uint32_t seed = seedOfRun();
-    std::mt19937 random(seed);
+    std::mt19937_64 random = SeededRandom("TwoInstancesTest.LogLines");
     for (int round = 0; round < rounds(20); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+        SCOPED_TRACE("round " + std::to_string(round));
         clearFolder();
         const bool logThere = round % 3 == 2; // mostly a folder without a log, the harder case
         if (logThere)
@@ -271,8 +260,7 @@ TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
 // file is made again at every start): both load the complete phrase table and dictionary, show
 // no failure, and leave the folder with its complete files and nothing else.
 TEST_F(TwoInstancesTest, TwoStartsInOneFolderBothLoadCompleteFiles) {
-    const uint32_t seed = seedOfRun();
-    std::mt19937 random(seed);
+    std::mt19937_64 random = SeededRandom("TwoInstancesTest.TwoStarts");
     const std::string phrases = phraseSource(2000), dictionary = dictionarySource(20000);
     auto freshInstall = [&] {
         clearFolder();
@@ -299,9 +287,9 @@ TEST_F(TwoInstancesTest, TwoStartsInOneFolderBothLoadCompleteFiles) {
     const std::string expected = summary(reference);
 
     for (const bool fresh : {true, false}) {
-        for (int round = 0; round < rounds(4); ++round) {
+        for (int round = 0; round < rounds(10); ++round) {
             SCOPED_TRACE(std::string(fresh ? "fresh" : "established") + " folder, round " +
-                         std::to_string(round) + ", seed " + std::to_string(seed));
+                         std::to_string(round));
             freshInstall();
             if (!fresh) {
                 for (const auto& [name, bytes] : made)
