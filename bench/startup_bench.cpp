@@ -58,9 +58,10 @@ std::string makeDictionary(size_t minBytes) {
         }
         text += "~~~\r\n";
     }
-    // A length that is a multiple of 8: the OpenSSL yardstick has no tail rule.
+    // A length that is a multiple of 8: the OpenSSL yardstick has no tail rule. The padding
+    // goes into the last definition, so the text still ends with its separator line.
     while (text.size() % 8)
-        text.insert(text.size() - 2, 1, '.');
+        text.insert(text.size() - 7, 1, '.');
     return text;
 }
 

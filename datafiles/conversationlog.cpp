@@ -23,7 +23,9 @@ void ConversationLog::OpenConversationLog() {
         m_file.OpenAppend(path);
     } else {
         // The log is a diary of what the user typed: a new one is for its owner's eyes only.
-        m_file.Create(path, 0600);
+        // Made for appending like an existing one, so another instance that writes to it too
+        // never has its lines overwritten (nor emptied, when it made the file a moment before).
+        m_file.CreateOrAppend(path, 0600);
         // Its name, too, must survive a power cut.
         if (fileio::SyncFolderOf(path) != 0) {
             const int err = errno;

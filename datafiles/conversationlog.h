@@ -3,6 +3,10 @@
 // the run ends through File > Exit. Every line is flushed to the disk (fdatasync) as it is
 // written, so neither a run that ends any other way nor a power cut loses a line, and a full
 // disk shows on its line. A new log is created with mode 0600.
+//
+// The file is always written at its end (O_APPEND), each line in one write, so two instances
+// started in one folder interleave whole lines and lose none; a line that fails part-way (a full
+// disk) is taken back, so the file only ever holds whole lines.
 #pragma once
 
 #include "conversation/turnlog.h"

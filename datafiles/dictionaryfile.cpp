@@ -2,6 +2,7 @@
 #include "datafiles/dictionaryfile.h"
 
 #include "datafiles/datacipher.h"
+#include "datafiles/datafileerror.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/exception.h"
 #include "platform/files.h"
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -56,10 +58,30 @@ void cipherWhole(TCL_cipher& cipher, TStream& in, TStream& out, uint64_t size, b
     } while (size > 0);
 }
 
+// A file stream whose input/output failures name its file.
+class NamedStream : public TStream {
+public:
+    explicit NamedStream(TFileStream& file) : m_file(file) {}
+    uint32_t Read(void* buffer, uint32_t count) override {
+        return OnDataFile(m_file.Path(), [&] { return m_file.Read(buffer, count); });
+    }
+    uint32_t Write(const void* buffer, uint32_t count) override {
+        return OnDataFile(m_file.Path(), [&] { return m_file.Write(buffer, count); });
+    }
+    uint64_t Size() const override { return m_file.Size(); }
+    void Close() {
+        OnDataFile(m_file.Path(), [&] { m_file.Close(); });
+    }
+
+private:
+    TFileStream& m_file;
+};
+
 void cipherFile(const std::string& srcPath, const std::string& dstPath,
                 const std::string& passphrase, TComponent* owner, bool encipher) {
-    TFileStream source(srcPath, TFileStream::fmOpenRead);
-    TFileStream target(dstPath, TFileStream::fmCreate);
+    TFileStream sourceFile(srcPath, TFileStream::fmOpenRead);
+    TFileStream targetFile(dstPath, TFileStream::fmCreate);
+    NamedStream source(sourceFile), target(targetFile);
     {
         DataCipherPass cipher(owner, passphrase);
         cipherWhole(*cipher, source, target, source.Size(), encipher);
@@ -179,6 +201,56 @@ private:
     std::vector<std::thread> m_workers;
 };
 
+// ---- the layout check ------------------------------------------------------------------------
+//
+// The dictionary text opens with a separator line, the line after it is the first headword (not
+// a separator), and its last line (the text less one final line end) is the separator that
+// closes the last entry. A text cut short, emptied, or deciphered from damaged bytes or under
+// another passphrase fails this, whatever its length; a valid text is judged from its first
+// line or two and its last few bytes only.
+
+constexpr size_t kNoAnswer = std::string_view::npos;
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Where the headword line after the opening separator ends (the offset just past its first
+// line-end character); 0 when head shows the layout broken; kNoAnswer when head, the text's first
+// bytes but not the whole text, ends before that is known.
+size_t headwordLineEnd(std::string_view head, bool whole) {
+    const size_t sep = EntrySeparator.size();
+    if (head.size() < sep + 2)
+        return whole ? 0 : kNoAnswer;
+    if (head.substr(0, sep) != EntrySeparator || !isLineEnd(head[sep]))
+        return 0;
+    const size_t headword = head[sep] == '\r' && head[sep + 1] == '\n' ? sep + 2 : sep + 1;
+    const size_t end = head.find_first_of("\r\n", headword);
+    if (end == std::string_view::npos)
+        return whole ? 0 : kNoAnswer; // a first line and nothing after the headword: no closing
+    if (head.substr(headword, end - headword) == EntrySeparator)
+        return 0;
+    return end + 1;
+}
+
+// Where the closing separator line starts in a text of size bytes whose last bytes are tail, or
+// kNoAnswer when the last line is no separator.
+size_t closingSeparatorStart(std::string_view tail, size_t size) {
+    size_t n = tail.size();
+    if (n >= 2 && tail[n - 2] == '\r' && tail[n - 1] == '\n')
+        n -= 2;
+    else if (n >= 1 && isLineEnd(tail[n - 1]))
+        n -= 1;
+    const size_t sep = EntrySeparator.size();
+    if (n < sep + 1 || tail.substr(n - sep, sep) != EntrySeparator || !isLineEnd(tail[n - sep - 1]))
+        return kNoAnswer;
+    return size - tail.size() + n - sep;
+}
+
+[[noreturn]] void refuseDamaged(const std::string& path) {
+    throw Exception("Damaged dictionary file " + path);
+}
+
 } // namespace
 
 void EncipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
@@ -193,7 +265,8 @@ void DecipherDictionaryFile(const std::string& srcPath, const std::string& dstPa
 
 std::string DecipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
                                    TComponent* owner) {
-    TFileStream source(srcPath, TFileStream::fmOpenRead);
+    TFileStream sourceFile(srcPath, TFileStream::fmOpenRead);
+    NamedStream source(sourceFile);
     uint64_t size = source.Size();
     // Refuse before reserving memory for a file the memo could never take.
     if (size > DictionaryLines::kCapacity)
@@ -206,6 +279,13 @@ std::string DecipherDictionaryText(const std::string& srcPath, const std::string
     }
     text.resize(sink.Written()); // a file that shrank while being read
     return text;
+}
+
+void CheckDictionaryLayout(std::string_view text, const std::string& path) {
+    const size_t headword = headwordLineEnd(text, true);
+    const size_t closing = closingSeparatorStart(text, text.size());
+    if (headword == 0 || closing == kNoAnswer || closing < headword)
+        refuseDamaged(path);
 }
 
 void ConvertDictionarySource(const std::string& passphrase, TComponent* owner) {
@@ -241,16 +321,46 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     // before either goes, on every way out.
     ChunkedDecipher decipher(*cipher, iv, text.data(), size, workers, chunkBytes);
     std::vector<char> piece(std::min<uint64_t>(chunkBytes, size));
+    // The last bytes of the file as read, enciphered: the layout check deciphers the text's end
+    // from them on its own, while the chunks are deciphered in place.
+    constexpr size_t kTailBytes = 32;
+    std::string cipherTail;
     while (true) {
         const size_t want = std::min<size_t>(chunkBytes, size - text.size());
-        const size_t got = want == 0 ? 0 : source.Read(piece.data(), uint32_t(want));
+        const size_t got = want == 0 ? 0 : OnDataFile(source.Path(), [&] {
+            return source.Read(piece.data(), uint32_t(want));
+        });
         text.append(piece.data(), got);
+        const size_t keep = std::min(got, kTailBytes);
+        cipherTail.append(piece.data() + got - keep, keep);
+        if (cipherTail.size() > kTailBytes)
+            cipherTail.erase(0, cipherTail.size() - kTailBytes);
         // A short read is the end of the file (one that shrank since its size was taken).
         const bool ended = got < want || text.size() == size;
         decipher.Arrived(text.size(), ended);
         if (ended)
             break;
     }
+
+    // The layout, before anything of the lines changes. The end: from the first whole block
+    // whose predecessor is in cipherTail (or from the file's start, after the IV).
+    const size_t length = text.size();
+    const size_t tailStart = length - cipherTail.size();
+    const size_t from = tailStart == 0 ? 0 : (tailStart + 15) / 8 * 8;
+    std::string plainTail(length - from, '\0');
+    cipher->DecipherCBCPart(
+        from == 0 ? iv
+                  : reinterpret_cast<const uint8_t*>(cipherTail.data()) + (from - 8 - tailStart),
+        cipherTail.data() + (from - tailStart), plainTail.data(), plainTail.size());
+    const size_t closing = closingSeparatorStart(plainTail, length);
+    // The start: as much of the deciphered text as the first headword line takes.
+    size_t have = decipher.WaitFor(std::min<size_t>(length, 4096));
+    size_t headword;
+    while ((headword = headwordLineEnd(std::string_view(text.data(), have), have >= length)) ==
+           kNoAnswer)
+        have = decipher.WaitFor(std::min(length, have * 2));
+    if (headword == 0 || closing == kNoAnswer || closing < headword)
+        refuseDamaged(source.Path());
     // Bound, not moved, until the load is done: a short text's bytes live inside the string.
     lines.LoadText(std::move(text), decipher, workers + 1);
 }

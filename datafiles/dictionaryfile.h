@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class DictionaryLines;
 class TComponent;
@@ -26,13 +27,20 @@ void DecipherDictionaryFile(const std::string& srcPath, const std::string& dstPa
 std::string DecipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
                                    TComponent* owner);
 
+// The dictionary's layout: the text opens with a separator line ("~~~"), the line after it is a
+// headword (not a separator), and its last line (less one final line end) is a separator. This
+// is what a cut-short, emptied or damaged file, or one deciphered under another passphrase,
+// lacks. Raises "Damaged dictionary file %s" with path when text does not have it.
+void CheckDictionaryLayout(std::string_view text, const std::string& path);
+
 // "data2.txt" of the working directory into "data2.dat" of the working directory. The source is
 // left in place; start-up removes it once the dictionary has loaded from "data2.dat".
 void ConvertDictionarySource(const std::string& passphrase, TComponent* owner);
 
 // Deciphers "data2.dat" of the working directory into lines. Raises "Cannot open file %s" when
-// it cannot be read and "Text exceeds memo capacity" when the text does not fit; lines keep
-// their old content on a failure.
+// it cannot be read, "Text exceeds memo capacity" when the text does not fit and "Damaged
+// dictionary file %s" when the deciphered text does not have the dictionary's layout (below);
+// lines keep their old content on a failure.
 void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner);
 
 // The chunk of the deciphering work of a load, in bytes (a multiple of the 8-byte block).
@@ -40,7 +48,8 @@ inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
 
 // The load of LoadDictionaryFile from srcPath, with the deciphering split into chunks of
 // chunkBytes (rounded down to whole blocks) shared by workers threads and the calling thread,
-// and the search index built by as many threads plus the calling one.
+// and the search index built by as many threads plus the calling one. The layout is checked
+// before the lines are touched.
 // Every split gives the same lines and the same failures at the same points.
 void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
                         const std::string& passphrase, TComponent* owner, unsigned workers,

@@ -3,6 +3,7 @@
 
 #include "conversation/phrasetable.h"
 #include "datafiles/datacipher.h"
+#include "datafiles/datafileerror.h"
 #include "platform/files.h"
 #include "platform/textfile.h"
 #include "platform/trim.h"
@@ -42,33 +43,39 @@ PhraseLoadStats fillPhraseTable(NextLine nextLine, AtEnd atEnd, TCL_blockcipher&
 
 } // namespace
 
+// Every step on source or target names its file when it fails.
 void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
                         const std::string& passphrase, TComponent* owner) {
     TextFile source;
-    source.OpenRead(srcPath);
+    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    target.Rewrite(dstPath);        // in place only once complete
+    OnDataFile(dstPath, [&] { target.Rewrite(dstPath); }); // in place only once complete
     target.SetFlushEachLine(false); // one write per buffer; Close() reports a failure
     do {
-        target.WriteLine(cipher->EncipherText(std::string(TrimText(source.ReadLine()))));
-    } while (!source.Eof());
-    target.Close();
-    source.Close();
+        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
+        const std::string enciphered = cipher->EncipherText(std::string(TrimText(line)));
+        OnDataFile(dstPath, [&] { target.WriteLine(enciphered); });
+    } while (!OnDataFile(srcPath, [&] { return source.Eof(); }));
+    OnDataFile(dstPath, [&] { target.Close(); });
+    OnDataFile(srcPath, [&] { source.Close(); });
 }
 
 void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
                         const std::string& passphrase, TComponent* owner) {
     TextFile source;
-    source.OpenRead(srcPath);
+    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    target.Rewrite(dstPath); // in place only once complete
+    OnDataFile(dstPath, [&] { target.Rewrite(dstPath); }); // in place only once complete
     target.SetFlushEachLine(false);
-    while (!source.Eof())
-        target.WriteLine(cipher->DecipherText(source.ReadLine()));
-    target.Close();
-    source.Close();
+    while (!OnDataFile(srcPath, [&] { return source.Eof(); })) {
+        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
+        const std::string deciphered = cipher->DecipherText(line);
+        OnDataFile(dstPath, [&] { target.WriteLine(deciphered); });
+    }
+    OnDataFile(dstPath, [&] { target.Close(); });
+    OnDataFile(srcPath, [&] { source.Close(); });
 }
 
 void ConvertPhraseSource(const std::string& passphrase, TComponent* owner) {
@@ -78,26 +85,30 @@ void ConvertPhraseSource(const std::string& passphrase, TComponent* owner) {
 PhraseLoadStats LoadPhraseFile(TextFile& dataFile, const std::string& passphrase,
                                TComponent* owner) {
     DataCipherPass cipher(owner, passphrase);
-    dataFile.OpenRead(CurrentDirPath("data.dat"));
-    return fillPhraseTable([&] { return dataFile.ReadLine(); }, [&] { return dataFile.Eof(); },
+    const std::string path = CurrentDirPath("data.dat");
+    OnDataFile(path, [&] { dataFile.OpenRead(path); });
+    return fillPhraseTable([&] { return OnDataFile(path, [&] { return dataFile.ReadLine(); }); },
+                           [&] { return OnDataFile(path, [&] { return dataFile.Eof(); }); },
                            *cipher);
 }
 
 PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& passphrase,
                                  TComponent* owner) {
     TextFile source;
-    source.OpenRead(srcPath);
+    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
     DataCipherPass writer(owner, passphrase);
     DataCipherPass reader(owner, passphrase);
     // The conversion's loop runs at least once, so the enciphered file has at least one line,
     // and the load reads it to its end: nextLine stops handing out lines when the source does.
     bool first = true;
     auto nextLine = [&]() -> std::string {
-        if (!first && source.Eof())
+        if (!first && OnDataFile(srcPath, [&] { return source.Eof(); }))
             return {};
         first = false;
-        return writer->EncipherText(std::string(TrimText(source.ReadLine())));
+        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
+        return writer->EncipherText(std::string(TrimText(line)));
     };
     return fillPhraseTable(
-        nextLine, [&] { return !first && source.Eof(); }, *reader);
+        nextLine, [&] { return !first && OnDataFile(srcPath, [&] { return source.Eof(); }); },
+        *reader);
 }

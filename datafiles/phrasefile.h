@@ -22,7 +22,8 @@ struct PhraseLoadStats {
 // Enciphers the text file srcPath into dstPath, line by line: each line trimmed of every leading
 // and trailing character of code 32 or less, enciphered, written with CR LF. The loop runs at
 // least once, so an empty source gives one empty line. srcPath is opened before dstPath is
-// created, so an unreadable source leaves dstPath untouched. Failures raise EInOutError.
+// created, so an unreadable source leaves dstPath untouched. Failures raise EInOutError; those
+// of this file and the others below are EDataFileError, naming the file.
 void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
                         const std::string& passphrase, TComponent* owner);
 

@@ -5,6 +5,7 @@
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
@@ -12,6 +13,10 @@
 void RunStartupSequence(Runtime& runtime, DictionaryLines& lines, ConversationLog& log,
                         TComponent* owner) {
     runtime.Randomize(runtime.MillisecondsSinceMidnightUtc());
+    // The file work below (conversions, renames, removals, loads) takes turns with any other
+    // start in this folder: a second start waits until the first is done with the files, then
+    // finds them complete.
+    const FolderLock lock(CurrentDirPath("."));
     const std::string passphrase = DataPassphrase();
 
     if (FileExists(CurrentDirPath("data.txt")))

@@ -1,14 +1,19 @@
 // The file-operation seam over POSIX calls, and the safe opening and replacing built on it.
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 // ---- the seam ---------------------------------------------------------------------------------
 
@@ -77,6 +82,17 @@ ssize_t reportedWrite(int fd, const void* buffer, ssize_t result) {
     return result;
 }
 
+// A truncation, with the length the file is cut to.
+long long reportedTruncate(int fd, off_t length, long long result) {
+    if (g_observer)
+        reported({.op = FileOp::Truncate,
+                  .path = pathOf(fd),
+                  .fd = fd,
+                  .offset = length,
+                  .result = result});
+    return result;
+}
+
 } // namespace
 
 const char* FileOpName(FileOp op) {
@@ -97,6 +113,8 @@ const char* FileOpName(FileOp op) {
         return "rename";
     case FileOp::Remove:
         return "remove";
+    case FileOp::Truncate:
+        return "truncate";
     }
     return "?";
 }
@@ -134,9 +152,17 @@ ssize_t Read(int fd, void* buffer, size_t count) {
 }
 
 ssize_t Write(int fd, const void* buffer, size_t count) {
-    if (int err = injectedOnFd(FileOp::Write, fd)) {
-        errno = err;
-        return reportedWrite(fd, buffer, -1);
+    if (g_observer) {
+        const std::string path = pathOf(fd);
+        int err = g_observer->BeforeFileOp(FileOp::Write, path);
+        if (!err && count > 0) {
+            count = std::min(count, g_observer->WriteRoom(path, count));
+            err = count == 0 ? ENOSPC : 0;
+        }
+        if (err) {
+            errno = err;
+            return reportedWrite(fd, buffer, -1);
+        }
     }
     return reportedWrite(fd, buffer, ::write(fd, buffer, count));
 }
@@ -194,6 +220,14 @@ int Remove(const std::string& path) {
     }
     return static_cast<int>(
         reported({.op = FileOp::Remove, .path = path, .result = ::unlink(path.c_str())}));
+}
+
+int Truncate(int fd, off_t length) {
+    if (int err = injectedOnFd(FileOp::Truncate, fd)) {
+        errno = err;
+        return static_cast<int>(reportedTruncate(fd, length, -1));
+    }
+    return static_cast<int>(reportedTruncate(fd, length, ::ftruncate(fd, length)));
 }
 
 // ---- safe opening -----------------------------------------------------------------------------
@@ -260,6 +294,47 @@ int SyncFolderOf(const std::string& path) {
 
 // ---- whole-file replacement -------------------------------------------------------------------
 
+namespace {
+
+// The process a name in the folder is a temporary file of `name` for: ".<name>.<pid>.tmp" gives
+// the pid, ".<name>.tmp" (the name older versions used, for every process alike) 0, anything
+// else -1.
+long temporaryOwner(const std::string& entry, const std::string& name) {
+    if (entry == "." + name + ".tmp")
+        return 0;
+    const std::string prefix = "." + name + ".";
+    if (entry.size() <= prefix.size() + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+        !entry.ends_with(".tmp"))
+        return -1;
+    const std::string digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+bool processRuns(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Removes the temporary files of name in folder ("" for the working directory) whose process no
+// longer runs. A process that still runs keeps its own: it may be writing it right now.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const long owner = temporaryOwner(e->d_name, name);
+        if (owner == 0 || (owner > 0 && owner != ::getpid() && !processRuns(owner)))
+            stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& entry : stale)
+        fileio::Remove(folder + entry);
+}
+
+} // namespace
+
 ReplacementFile::~ReplacementFile() {
     Discard();
 }
@@ -292,9 +367,10 @@ int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
     const size_t slash = m_target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    m_temp = folder + "." + name + ".tmp";
-    // A temporary file an interrupted run left behind is removed, so the new one is made fresh
-    // (and never through a link planted under its name).
+    removeStaleTemporaries(folder, name);
+    m_temp = folder + "." + name + "." + std::to_string(::getpid()) + ".tmp";
+    // One under this process's own name (a process of the same number that was killed) is
+    // removed too, so the new one is made fresh (and never through a link planted under its name).
     struct stat old {};
     if (::lstat(m_temp.c_str(), &old) == 0 && fileio::Remove(m_temp) != 0) {
         const int err = errno;
@@ -339,6 +415,28 @@ void ReplacementFile::Discard() {
         fileio::Remove(m_temp);
         m_temp.clear();
     }
+}
+
+// ---- folder lock -------------------------------------------------------------------------------
+
+FolderLock::FolderLock(const std::string& folder) {
+    // Not a file operation of the seam: the lock reads and writes nothing.
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    int result;
+    do {
+        result = ::flock(m_fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
 }
 
 int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode) {

@@ -1,18 +1,19 @@
-// The one way the program touches files: open, create, read, write, flush to disk, close, rename
-// and remove all pass through these calls, so a test can watch every operation and make any one
-// of them fail with the error number of its choice. Each call behaves as the POSIX call of the
-// same kind: -1 (or a negative count) with errno set on failure; EINTR is left to the caller.
+// The one way the program touches files: open, create, read, write, flush to disk, close, rename,
+// remove and truncate all pass through these calls, so a test can watch every operation and make
+// any one of them fail with the error number of its choice. Each call behaves as the POSIX call of
+// the same kind: -1 (or a negative count) with errno set on failure; EINTR is left to the caller.
 //
 // On top of them: opening a file for reading that refuses anything but a regular file without
-// ever blocking, and ReplacementFile, which writes a whole file under a temporary name and puts
-// it in place only once it is complete and on disk.
+// ever blocking; ReplacementFile, which writes a whole file under a temporary name and puts it in
+// place only once it is complete and on disk; and FolderLock, which makes the processes that work
+// on the files of one folder take turns.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
-enum class FileOp { Open, Create, Read, Write, Flush, Close, Rename, Remove };
+enum class FileOp { Open, Create, Read, Write, Flush, Close, Rename, Remove, Truncate };
 
 const char* FileOpName(FileOp op);
 
@@ -24,7 +25,7 @@ struct FileOpDetails {
     int fd = -1;              // the descriptor used; for Open and Create, the one given (or -1)
     int flags = 0;            // Open and Create: the open(2) flags, O_CLOEXEC included
     std::string_view bytes{}; // Write: the bytes written, only those that the call took
-    off_t offset = -1;        // Write: where in the file they went
+    off_t offset = -1;        // Write: where in the file they went; Truncate: the new length
     std::string_view from{};  // Rename: the old name
     bool dataOnly = false;    // Flush: fdatasync(2) rather than fsync(2)
     long long result = 0;     // what the call gave: -1 when it failed
@@ -41,6 +42,13 @@ public:
     virtual ~FileOpObserver() = default;
     virtual int BeforeFileOp(FileOp op, const std::string& path) = 0;
     virtual void AfterFileOp(const FileOpDetails& /*details*/) {}
+    // For a write that BeforeFileOp lets run: how many of its count bytes the file takes. Fewer
+    // makes the write short, as a disk that fills up part-way through it does; none fails it
+    // with ENOSPC. By default the whole write goes through.
+    virtual size_t WriteRoom(const std::string& path, size_t count) {
+        (void)path;
+        return count;
+    }
 };
 
 // Installs observer (nullptr removes it); the caller keeps it alive while it is installed.
@@ -57,6 +65,7 @@ int SyncData(int fd); // fdatasync(2): the data, and the size when it changed
 int Close(int fd);
 int Rename(const std::string& from, const std::string& to);
 int Remove(const std::string& path);
+int Truncate(int fd, off_t length); // ftruncate(2)
 
 // Opens an existing file for reading, following links. Never blocks (a FIFO without a writer, a
 // device) and refuses what is not a regular file: -1 with errno EACCES (EISDIR for a folder).
@@ -73,10 +82,13 @@ int SyncFolderOf(const std::string& path);
 
 } // namespace fileio
 
-// A whole file written under a temporary name in the target's folder (".<name>.tmp"): Begin
+// A whole file written under a temporary name in the target's folder that no other process uses
+// (".<name>.<pid>.tmp", so two processes writing one file never touch each other's): Begin
 // creates it, the caller writes through Fd(), Commit flushes it to disk, closes it, renames it
 // over the target and syncs the folder. Until the rename the target is untouched; a failure
-// before it, Discard, or destroying an uncommitted object removes the temporary file.
+// before it, Discard, or destroying an uncommitted object removes the temporary file. Temporary
+// files of the target that processes which no longer run left behind (killed part-way) are
+// removed by the next Begin.
 //
 // A target that is a link is replaced where the link points (also when that file does not exist
 // yet), so the link keeps working. A target
@@ -101,6 +113,23 @@ private:
     int m_fd = -1;
     std::string m_target; // the file that is replaced (links followed)
     std::string m_temp;
+};
+
+// An exclusive lock on a folder (flock(2) on the folder itself, so no file is made for it), held
+// from construction to destruction; the constructor waits while another process holds it. The
+// lock goes with the process that holds it: one that dies, however it dies, blocks nobody. Where
+// the folder cannot be locked (it cannot be opened, or its file system has no such locks) the
+// object holds nothing and the work goes on unlocked, as it would without the lock.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
 };
 
 // The whole of text as the file at path, through a ReplacementFile: 0 or the errno value.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,7 @@ void TextFile::open(const std::string& path, int flags, Mode mode, mode_t create
 void TextFile::attach(int fd, const std::string& path, Mode mode) {
     m_fd = fd;
     m_mode = mode;
+    m_append = false;
     m_path = path;
     m_atEnd = false;
     m_pos = m_len = 0;
@@ -58,6 +60,12 @@ void TextFile::Rewrite(const std::string& path) {
 
 void TextFile::OpenAppend(const std::string& path) {
     open(path, O_WRONLY | O_APPEND, Mode::Output);
+    m_append = true;
+}
+
+void TextFile::CreateOrAppend(const std::string& path, mode_t mode) {
+    open(path, O_WRONLY | O_APPEND | O_CREAT, Mode::Output, mode);
+    m_append = true;
 }
 
 void TextFile::requireInput() {
@@ -152,18 +160,35 @@ void TextFile::Flush() {
     size_t done = 0;
     while (done < m_out.size()) {
         const ssize_t n = fileio::Write(m_fd, m_out.data() + done, m_out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
                 continue;
-            const int err = errno;
-            // What could not be written is dropped: the failure is reported on this line, and
-            // a later line is not held back by it.
+            const int err = n < 0 ? errno : ENOSPC; // a write that takes nothing: no room
+            // The failure is reported on this line, which is dropped (the part that went out
+            // taken back from a file written at its end), so a later line is not held back by
+            // it.
             m_out.clear();
+            takeBack(done);
             throw EInOutError(InOutCodeFromErrno(err, m_path));
         }
         done += static_cast<size_t>(n);
     }
     m_out.clear();
+}
+
+// After a failed flush of a file opened for appending: removes the written bytes that went out
+// before the failure, the start of a line without its end. After a write with O_APPEND the
+// offset is the end of what it wrote, so those bytes are the last `written` before it. When the
+// file has grown past them since (another process appended a line after them) they stay: cutting
+// there would take that line too. A failure to cut is not reported; the write's failure is.
+void TextFile::takeBack(size_t written) {
+    if (!m_append || written == 0)
+        return;
+    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+    struct stat st {};
+    if (end < static_cast<off_t>(written) || ::fstat(m_fd, &st) != 0 || st.st_size != end)
+        return;
+    [[maybe_unused]] int ignored = fileio::Truncate(m_fd, end - static_cast<off_t>(written));
 }
 
 void TextFile::Close() {

@@ -37,7 +37,14 @@ public:
     // good when anything fails, the file at path keeps its old content.
     void Rewrite(const std::string& path);
     // Opens an existing file for writing at its end (a missing file fails with 2, not created).
+    // Every write goes to the end of the file as it is at that moment, also when another process
+    // appends to the same file: each flush is one write, so lines from two processes interleave
+    // whole. A flush that fails after part of it went out takes the file back to its length
+    // before the flush (when nothing was appended after that part meanwhile), so a line is in
+    // the file whole or not at all.
     void OpenAppend(const std::string& path);
+    // The same, creating the file (with mode, less the umask) when it does not exist.
+    void CreateOrAppend(const std::string& path, mode_t mode = 0666);
 
     // The next line without its line end; "" at the end of the file.
     std::string ReadLine();
@@ -70,10 +77,12 @@ private:
     bool fill(); // reads more into the buffer; false at the end of the data
     void requireInput();
     void closeQuietly();
+    void takeBack(size_t written);
 
     int m_fd = -1;
     Mode m_mode = Mode::Closed;
     std::string m_path;
+    bool m_append = false; // writes go to the end of the file
     bool m_flushEachLine = true;
     bool m_syncEachLine = false;
     std::unique_ptr<ReplacementFile> m_replacement; // set between Rewrite and Close

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -141,6 +142,68 @@ TEST_F(LogTest, EveryLineIsFlushedToDiskBeforeTheCallReturns) {
         EXPECT_EQ(e.message(), "I/O error 1117");
     }
     EXPECT_TRUE(log.IsOpen()) << "the log stays open after a failed write";
+}
+
+} // namespace
+
+namespace {
+
+// A disk that fills up in the middle of a write: the first `room` bytes written go through (the
+// write that reaches the limit comes back short), every write after that fails with ENOSPC. The
+// take-back of the part that went out can be made to fail too.
+class DiskFillsUp : public FileOpObserver {
+public:
+    DiskFillsUp(size_t room, int truncateError) : m_room(room), m_truncateError(truncateError) {
+        SetFileOpObserver(this);
+    }
+    ~DiskFillsUp() override { SetFileOpObserver(nullptr); }
+    int BeforeFileOp(FileOp op, const std::string&) override {
+        ops.push_back(op);
+        if (op == FileOp::Truncate)
+            return m_truncateError;
+        return op == FileOp::Write && m_room == 0 ? ENOSPC : 0;
+    }
+    size_t WriteRoom(const std::string&, size_t count) override {
+        const size_t taken = std::min(count, m_room);
+        m_room -= taken;
+        return taken;
+    }
+    std::vector<FileOp> ops;
+
+private:
+    size_t m_room;
+    int m_truncateError;
+};
+
+// A line that the disk cuts short is taken back through the seam: the failure is reported as the
+// full disk it is, the log holds whole lines only, and the next line starts on a line of its own.
+// When the take-back fails too, the write's failure is still the one reported.
+TEST_F(LogTest, LineCutShortByAFullDiskIsTakenBack) {
+    ConversationLog log(rt, [] {});
+    log.OpenConversationLog();
+    log.AppendLogLine("U: before");
+    std::string before = dir.read("log.txt");
+    const std::string longLine = "U: " + std::string(400, 'x');
+    for (const int truncateError : {0, EIO}) {
+        SCOPED_TRACE(truncateError ? "the take-back fails" : "the take-back works");
+        DiskFillsUp disk(100, truncateError);
+        try {
+            log.AppendLogLine(longLine);
+            ADD_FAILURE() << "a line cut short passed as written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.message(), "Disk full");
+        }
+        EXPECT_NE(std::find(disk.ops.begin(), disk.ops.end(), FileOp::Truncate), disk.ops.end());
+        EXPECT_EQ(dir.read("log.txt"), before + (truncateError ? longLine.substr(0, 100) : ""));
+        EXPECT_TRUE(log.IsOpen());
+        if (truncateError)
+            break;
+        // Room again: the next line is whole, right after the last whole one.
+        SetFileOpObserver(nullptr);
+        log.AppendLogLine("U: after");
+        before += "U: after\r\n";
+        EXPECT_EQ(dir.read("log.txt"), before);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The dictionary file: the enciphered form checked against an independent CBC reference for
-// every small length, the in-memory load, garbage files and the failures with their full paths.
+// every small length, the in-memory load, cut, damaged and garbage files refused, and the
+// failures with their full paths.
 #include "datafiles/dictionaryfile.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
@@ -72,24 +73,81 @@ TEST_F(DictionaryFileTest, LoadFillsTheLinesWithoutWritingAPlainFile) {
     EXPECT_FALSE(exists("data2.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
         << "only data2.dat is in the folder";
-
-    // Another passphrase gives unreadable text, and no failure.
-    ASSERT_NO_THROW(LoadDictionaryFile(lines, "", &owner));
-    EXPECT_NE(lines.Line(1), "cat");
 }
 
-TEST_F(DictionaryFileTest, EveryGarbageFileLoadsHarmlessly) {
+// A file whose deciphered text is not laid out as a dictionary (cut short anywhere, emptied,
+// damaged, garbage, made under another passphrase, no closing or opening separator, no entry) is
+// refused by name and the lines keep what they held; every file with the layout loads whole,
+// whatever its length and line ends.
+TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
     std::mt19937 random(5);
-    for (size_t n = 0; n <= 70; ++n) {
-        SCOPED_TRACE(n);
-        writeBytes("data2.dat", randomBytes(random, n));
+    // Several chunks of the load, a length that is not whole blocks. A file cut within its short
+    // last block (or at a block's edge) deciphers to the text's first bytes: when the cut takes
+    // only the last line end, the dictionary is whole and loads. (A cut just after an inner
+    // separator line would leave a shorter text of the same layout, which nothing can tell from a
+    // whole one: the file has no length field. No cut below lands there.)
+    std::string valid = "~~~\r\n";
+    for (int n = 0; valid.size() < 3 * kDictionaryChunkBytes; ++n)
+        valid += "word" + std::to_string(n) + "\r\nThe meaning of word " + std::to_string(n) +
+                 ".\r\n~~~\r\n";
+    valid += "zebra\r\nA striped animal";
+    valid += std::string((13 - valid.size() % 8) % 8, '!') + ".\r\n~~~\r\n";
+    ASSERT_EQ(valid.size() % 8, 5u);
+    const std::string enciphered = refcipher::dictionaryFile(valid, "");
+    const size_t size = enciphered.size();
+
+    struct Row {
+        std::string name;
+        std::string file; // the bytes of data2.dat
+        bool loads;
+    };
+    std::vector<Row> rows;
+    // Cut short: nothing, within the first block, at block edges, at a chunk's edge, in the middle,
+    // just before the end.
+    for (size_t cut :
+         {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(4096),
+          kDictionaryChunkBytes, size / 2, size / 2 / 8 * 8, size - 9, size - 8, size - 3})
+        rows.push_back({"cut at " + std::to_string(cut), enciphered.substr(0, cut), false});
+    for (size_t cut : {size - 2, size - 1})
+        rows.push_back({"cut at " + std::to_string(cut), enciphered.substr(0, cut), true});
+    auto made = [](const std::string& plain) { return refcipher::dictionaryFile(plain, ""); };
+    rows.push_back({"garbage", randomBytes(random, 1 << 20), false});
+    rows.push_back({"another passphrase", refcipher::dictionaryFile(valid, "other"), false});
+    rows.push_back({"one flipped byte at the end",
+                    enciphered.substr(0, size - 3) + char(enciphered[size - 3] ^ 1) +
+                        enciphered.substr(size - 2),
+                    false});
+    rows.push_back({"no closing separator", made(valid.substr(0, valid.size() - 5)), false});
+    rows.push_back(
+        {"closing separator not on its own line", made("~~~\r\ncat\r\nA cat.~~~"), false});
+    rows.push_back({"a line after the closing separator", made(valid + "x\r\n"), false});
+    rows.push_back({"no opening separator", made(valid.substr(5)), false});
+    rows.push_back({"no entry: empty text", made(""), false});
+    rows.push_back({"no entry: one separator", made("~~~\r\n"), false});
+    rows.push_back({"no entry: two separators", made("~~~\r\n~~~\r\n"), false});
+    rows.push_back({"no entry: a headword line that never ends", made("~~~\r\ncat~~~"), false});
+    rows.push_back({"whole", enciphered, true});
+    rows.push_back({"no line end after the last separator", made("~~~\r\ncat\r\n~~~"), true});
+    rows.push_back({"LF and CR line ends", made("~~~\ncat\rA cat.\n~~~\r"), true});
+    rows.push_back({"an empty headword line", made("~~~\r\n\r\n~~~\r\n"), true});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBytes("data2.dat", row.file);
         DictionaryLines lines;
-        ASSERT_NO_THROW(LoadDictionaryFile(lines, "", &owner));
-        EXPECT_EQ(DecipherDictionaryText("data2.dat", "", &owner).size(), n);
+        const std::string result = message([&] { LoadDictionaryFile(lines, "", &owner); });
+        if (row.loads) {
+            EXPECT_EQ(result, "no failure");
+            DictionaryLines expected;
+            expected.LoadText(DecipherDictionaryText("data2.dat", "", &owner));
+            EXPECT_EQ(lines.LineCount(), expected.LineCount());
+            EXPECT_EQ(lines.Line(lines.LineCount() - 1), "~~~");
+        } else {
+            EXPECT_EQ(result, "Damaged dictionary file " + full("data2.dat"));
+            EXPECT_EQ(lines.LineCount(), 1);
+            EXPECT_EQ(lines.Line(0), "Memo3") << "the lines keep what they held";
+        }
     }
-    writeBytes("data2.dat", randomBytes(random, 1 << 20));
-    DictionaryLines lines;
-    EXPECT_NO_THROW(LoadDictionaryFile(lines, "", &owner));
 }
 
 TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
@@ -100,7 +158,7 @@ TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
     EXPECT_EQ(message([&] { LoadDictionaryFile(lines, "", &owner); }),
               "Cannot open file " + full("data2.dat"));
 
-    writeBytes("data2.txt", "some text");
+    writeBytes("data2.txt", "~~~\r\ncat\r\n~~~\r\n");
     std::filesystem::create_directory("data2.dat");
     EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }),
               "Cannot create file " + full("data2.dat"));
@@ -145,24 +203,32 @@ Loaded loaded(const DictionaryLines& d) {
 }
 
 // Dictionary-like text with every kind of line end, so that the chunk edges fall before, inside
-// and after CR LF pairs, in short lines and in lines long enough to wrap.
+// and after CR LF pairs, in short lines and in lines long enough to wrap. From 8 bytes on it has
+// the dictionary's layout (an opening separator, a headword, a closing separator); shorter, it
+// cannot.
 std::string dictionaryText(std::mt19937& random, size_t n) {
     static const char* const ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    const std::string opening = "~~~\n", closing = "\r~~~";
     std::string text;
     while (text.size() < n) {
         const int words = random() % 9 == 0 ? 40 : static_cast<int>(random() % 4);
-        text += random() % 3 == 0 ? "~~~" : "Word";
+        text += random() % 3 == 0 && !text.empty() ? "~~~" : "Word";
         for (int w = 0; w < words; ++w)
             text += random() % 2 ? " small" : " Animal\t";
         text += ends[random() % 5];
     }
-    text.resize(n);
-    return text;
+    if (n < opening.size() + closing.size()) {
+        text.resize(n);
+        return text;
+    }
+    text.resize(n - opening.size() - closing.size());
+    return opening + text + closing;
 }
 
 // Every split of the deciphering (threads, chunk sizes down to one block) loads the same lines
 // as deciphering the file in one pass and loading the whole text; lengths around the chunk
-// edges, odd chunk counts, a short last block, the empty file.
+// edges, odd chunk counts, a short last block. Files too short for the layout (the empty one
+// among them) are refused alike by every split.
 TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
     std::mt19937 random(13);
     struct Split {
@@ -181,6 +247,18 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
         writeBytes("data2.txt", plain);
         std::filesystem::remove("data2.dat");
         ConvertDictionarySource("", &owner);
+        if (n < 8) {
+            for (const Split& split : splits) {
+                DictionaryLines lines;
+                EXPECT_EQ(message([&] {
+                              LoadDictionaryText(lines, "data2.dat", "", &owner, split.workers,
+                                                 split.chunk);
+                          }),
+                          "Damaged dictionary file " + full("data2.dat"));
+                EXPECT_EQ(lines.Line(0), "Memo3");
+            }
+            continue;
+        }
         DictionaryLines whole;
         whole.LoadText(DecipherDictionaryText("data2.dat", "", &owner));
         const Loaded expected = loaded(whole);
@@ -209,11 +287,18 @@ TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
         DictionaryLines lines(64);
         EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "Cannot open file " + full("data2.dat"));
-        writeBytes("data2.dat", std::string(65, 'x'));
+        // Texts of the dictionary's layout of 65 and 64 bytes.
+        auto entries = [](size_t n) {
+            return "~~~\r\ncat\r\n" + std::string(n - 17, 'x') + "\r\n~~~\r\n";
+        };
+        writeBytes("data2.dat", refcipher::dictionaryFile(entries(64) + "x", ""));
+        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+                  "Damaged dictionary file " + full("data2.dat"));
+        writeBytes("data2.dat", refcipher::dictionaryFile(entries(65), ""));
         EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "Text exceeds memo capacity");
         EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{"Memo3"});
-        writeBytes("data2.dat", std::string(64, 'x'));
+        writeBytes("data2.dat", refcipher::dictionaryFile(entries(64), ""));
         EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "no failure");
     }

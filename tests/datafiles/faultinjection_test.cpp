@@ -1,7 +1,7 @@
 // Fault injection over every file operation. For a complete first start and for a translation
 // merge, the N-th file operation fails with ENOSPC, EIO and EACCES in turn, for every N up to
-// the last operation of a clean run; a second driver kills a child running a first start at
-// random moments. After each run:
+// the last operation of a clean run; a second driver kills a child running a first start at each
+// of its file operations in turn. After each run:
 //  - the step ended with its message (the one its failure gives), and nothing crashed;
 //  - every file under its final name holds its old content or its complete new one, the new one
 //    only once its replacement went through, and no temporary file is left (after a kill, a
@@ -17,16 +17,15 @@
 #include "tests/support/fakeruntime.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace datafilestest;
@@ -69,11 +68,15 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The final name a path stands for: ".data2.dat.tmp" is written for "data2.dat".
+// The final name a path stands for: ".data2.dat.<pid>.tmp" is written for "data2.dat".
 std::string finalName(const std::string& path) {
     std::string name = baseName(path);
-    if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp"))
+    if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp")) {
         name = name.substr(1, name.size() - 5);
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && name.find_first_not_of("0123456789", dot + 1) == name.npos)
+            name.erase(dot);
+    }
     return name;
 }
 
@@ -338,55 +341,88 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
     std::printf("translation merge: %zu file operations, %zu injected faults\n", operations, runs);
 }
 
-// Kills a child in the middle of a first start, at random moments over the time a start takes.
-// SOVEL_KILL_MOMENTS sets how many (200 by default), SOVEL_KILL_SEED the seed to repeat a run.
-TEST_F(FaultInjectionTest, FirstStartKilledAtRandomMomentsLosesNothing) {
+// Kills a child in the middle of a first start at its k-th file operation, counted through the
+// file seam, just before the operation runs (so right after the one before it). The kills go
+// round every operation of a start, in an order drawn from a seed, so that with at least as many
+// kills as a start has operations each operation, every write among them, is met; with fewer,
+// a random share of them. SOVEL_KILL_MOMENTS sets how many kills (200 by default),
+// SOVEL_KILL_SEED the seed to repeat a run.
+TEST_F(FaultInjectionTest, FirstStartKilledAtEachFileOperationLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(cleanReference());
     const char* momentsText = std::getenv("SOVEL_KILL_MOMENTS");
     const int moments = momentsText ? std::atoi(momentsText) : 200;
     const char* seedText = std::getenv("SOVEL_KILL_SEED");
     const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
                                    : std::random_device{}();
-    std::printf("kill driver: %d moments, seed %u (SOVEL_KILL_SEED=%u repeats it)\n", moments, seed,
+    std::printf("kill driver: %d kills, seed %u (SOVEL_KILL_SEED=%u repeats it)\n", moments, seed,
                 seed);
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
 
-    // How long a first start in a child takes, fork included.
-    double slowest = 0;
-    for (int i = 0; i < 3; ++i) {
-        freshInstall();
-        const ChildStart start = runStartInChild(10000);
-        ASSERT_TRUE(start.finished);
-        ASSERT_EQ(start.message, "");
-        slowest = std::max(slowest, start.seconds);
+    FaultPlan clean(0, 0);
+    {
+        Observing observe(clean);
+        runStart([&] { observe.Stop(); });
     }
-    const auto window = std::chrono::microseconds(static_cast<long>(slowest * 1.2e6));
+    const size_t operations = clean.trace.size();
+    ASSERT_GT(operations, 30u);
+    // The operation numbers, every one once per round, each round in its own order.
+    std::vector<size_t> order;
+    while (order.size() < static_cast<size_t>(moments)) {
+        std::vector<size_t> round(operations);
+        std::iota(round.begin(), round.end(), size_t(1));
+        std::shuffle(round.begin(), round.end(), random);
+        order.insert(order.end(), round.begin(), round.end());
+    }
+    order.resize(static_cast<size_t>(moments));
 
-    int killedMidway = 0;
-    for (int k = 0; k < moments; ++k) {
+    // Stops the process dead at its k-th file operation.
+    class KillAt : public FileOpObserver {
+    public:
+        explicit KillAt(size_t k) : m_k(k) {}
+        int BeforeFileOp(FileOp, const std::string&) override {
+            if (++m_seen == m_k)
+                ::kill(::getpid(), SIGKILL);
+            return 0;
+        }
+
+    private:
+        size_t m_k, m_seen = 0;
+    };
+
+    std::set<size_t> met;
+    for (size_t k : order) {
         freshInstall();
-        const auto delay = std::chrono::microseconds(
-            std::uniform_int_distribution<long>(0, window.count())(random));
-        SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(delay.count()) +
-                     " us, seed " + std::to_string(seed));
+        const FaultPlan::Op& o = clean.trace[k - 1];
+        SCOPED_TRACE("killed at operation " + std::to_string(k) + " of " +
+                     std::to_string(operations) + " (" + FileOpName(o.op) + " " + o.path +
+                     "), seed " + std::to_string(seed));
         const pid_t pid = ::fork();
         if (pid == 0) {
+            KillAt killer(k);
+            SetFileOpObserver(&killer);
             runStart();
             ::_exit(0);
         }
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        killedMidway += WIFSIGNALED(status) ? 1 : 0;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the start ended before its operation " << k;
+        met.insert(k);
         checkFiles({}, true);
         checkNextStart();
         if (HasFailure())
             return;
     }
-    std::printf("kill driver: %d kills, %d of them before the start had finished\n", moments,
-                killedMidway);
+    size_t writes = 0, writesMet = 0;
+    for (size_t k = 1; k <= operations; ++k)
+        if (clean.trace[k - 1].op == FileOp::Write) {
+            ++writes;
+            writesMet += met.count(k);
+        }
+    std::printf("kill driver: %zu of the %zu file operations of a start met, %zu of its %zu "
+                "writes\n",
+                met.size(), operations, writesMet, writes);
 }
 
 } // namespace

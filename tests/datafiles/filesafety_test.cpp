@@ -2,6 +2,7 @@
 // pipe, socket, device, link loop or folder under any data file's name ending the start in time
 // with a message, and private modes for what the user wrote.
 #include "datafilestest.h"
+#include "platform/fileio.h"
 #include "platform/inifile.h"
 #include "platform/textfile.h"
 #include "startharness.h"
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace datafilestest;
@@ -80,6 +82,40 @@ TEST_F(FileSafetyTest, FailedRewriteKeepsTheOldFile) {
     out.Close();
     EXPECT_EQ(readBytes("data4.txt"), "new\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "no temporary file is left";
+}
+
+// Two processes writing one file each write their own temporary file: the second does not take
+// away the first's, so both replacements go through whole and none is left behind. A temporary
+// file whose process is gone (killed part-way), or of the name older versions used, goes at the
+// next write of that file; one of a process that still runs stays.
+TEST_F(FileSafetyTest, TemporaryFilesBelongToTheirProcess) {
+    writeBytes("data4.txt", "old\r\n");
+    ReplacementFile mine;
+    ASSERT_EQ(mine.Begin(full("data4.txt")), 0);
+    ASSERT_EQ(::write(mine.Fd(), "mine, ", 6), 6);
+    const pid_t other = ::fork();
+    if (other == 0)
+        ::_exit(WriteWholeFile(full("data4.txt"), "theirs\r\n") == 0 ? 0 : 1);
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other write failed";
+    EXPECT_EQ(readBytes("data4.txt"), "theirs\r\n");
+    ASSERT_EQ(::write(mine.Fd(), "whole\r\n", 7), 7);
+    EXPECT_EQ(mine.Commit(), 0) << "the other process took this one's temporary file";
+    EXPECT_EQ(readBytes("data4.txt"), "mine, whole\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "a temporary file is left";
+
+    // Left behind: by the finished child (its number no longer runs), by an older version, and
+    // by a process that runs (this one's parent).
+    const std::string gone = ".data4.txt." + std::to_string(other) + ".tmp";
+    const std::string running = ".data4.txt." + std::to_string(::getppid()) + ".tmp";
+    for (const std::string& name : {gone, std::string(".data4.txt.tmp"), running})
+        writeBytes(name, "partial");
+    ASSERT_EQ(WriteWholeFile(full("data4.txt"), "new\r\n"), 0);
+    EXPECT_EQ(readBytes("data4.txt"), "new\r\n");
+    EXPECT_FALSE(exists(gone));
+    EXPECT_FALSE(exists(".data4.txt.tmp"));
+    EXPECT_TRUE(exists(running)) << "a running process's temporary file was removed";
 }
 
 // Hostile things under each data file's name. Each start must end within two seconds with the

@@ -9,6 +9,7 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 #include "platform/exception.h"
+#include "refcipher.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/fulldisk.h"
 
@@ -153,6 +154,13 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
              fs::create_symlink("nofolder/data2.dat", "data2.dat");
          },
          withPath("Cannot create file ", "data2.dat"), true, false, false, false},
+        {"data2.dat cut short",
+         [&] {
+             writeSources();
+             fs::remove("data2.txt");
+             writeBytes("data2.dat", refcipher::dictionaryFile(dictionarySource, "").substr(0, 20));
+         },
+         withPath("Damaged dictionary file ", "data2.dat"), true, false, false, false},
         {"log.txt cannot be created",
          [&] {
              writeSources();

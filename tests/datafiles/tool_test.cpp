@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace datafilestest;
@@ -27,9 +28,10 @@ struct ToolRun {
 
 class ToolTest : public InTempFolder {
 protected:
-    // Runs sovel-data with args (already quoted as needed) in the current folder.
+    // Runs sovel-data with args (already quoted as needed) in the current folder; one that
+    // runs for more than 20 seconds is stopped (status 124).
     ToolRun tool(const std::string& args) {
-        std::string command = std::string("'") + SOVEL_DATA_TOOL + "' " + args + " >'" +
+        std::string command = std::string("timeout 20 '") + SOVEL_DATA_TOOL + "' " + args + " >'" +
                               full("out.txt") + "' 2>'" + full("err.txt") + "'";
         int raw = std::system(command.c_str());
         ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(full("out.txt")),
@@ -122,11 +124,25 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
                                 "sex 0\n");
     EXPECT_EQ(snapshot("data"), before);
 
-    // The wrong passphrase loads garbled phrases without failing, like the program.
+    // Under the wrong passphrase the dictionary is no dictionary, as the program finds too.
     writeBytes("wrong.txt", "other");
     r = tool("--passphrase-file wrong.txt check data");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out, expected);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.dat") + "\n");
+
+    // So is one cut short or emptied, and a plain source without the layout.
+    const std::string whole = readBytes("data/data2.dat");
+    for (size_t cut : {whole.size() - 3, size_t(20), size_t(0)}) {
+        writeBytes("data/data2.dat", whole.substr(0, cut));
+        r = tool("check data");
+        EXPECT_EQ(r.status, 1) << cut;
+        EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.dat") + "\n");
+    }
+    fs::remove("data/data2.dat");
+    writeBytes("data/data2.txt", "~~~\r\ncat\r\nA small animal.\r\n");
+    r = tool("check data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.txt") + "\n");
 }
 
 // settings.ini trims its values, so a passphrase with blanks, tabs or CR around it, or a line
@@ -193,18 +209,24 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         {"--bogus check .", 2, "sovel-data: unknown option --bogus"},
         {"check . --passphrase-file", 2, "sovel-data: --passphrase-file needs a file name"},
         {"--passphrase-file nofile check empty", 1, "sovel-data: Cannot open file nofile"},
-        {"check empty", 1, "sovel-data: File not found\n"},
+        {"check empty", 1, "sovel-data: %/empty/data.dat: File not found\n"},
         {"check nofolder", 1, "sovel-data: Cannot open folder nofolder"},
         {"encipher-dictionary none.txt x.dat", 1, "sovel-data: Cannot open file "},
-        {"decipher-phrases none.dat x.txt", 1, "sovel-data: File not found\n"},
+        {"decipher-phrases none.dat x.txt", 1, "sovel-data: none.dat: File not found\n"},
+        {"encipher-phrases data.txt nofolder/x.dat", 1,
+         "sovel-data: nofolder/x.dat: Invalid filename\n"},
         {"--help", 0, ""},
         {"--version", 0, ""},
     };
+    writeBytes("data.txt", phraseSource);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         ToolRun r = tool(c.args);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
+        std::string err = c.err; // "%" stands for the folder
+        if (const size_t at = err.find('%'); at != std::string::npos)
+            err.replace(at, 1, dir().string());
+        EXPECT_EQ(r.err.substr(0, err.size()), err);
         if (c.status != 0) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         }
@@ -219,6 +241,70 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sovel-data: Invalid filename\n");
     EXPECT_FALSE(exists("data4.txt"));
+}
+
+// An output that is the input under another name (a link, a hard link, "./", a path through a
+// folder that does not exist) is refused before anything is written, and so is a passphrase file
+// that is no regular file of at most 64 KiB, at once (a FIFO, a device that never ends).
+TEST_F(ToolTest, OutputThatIsTheInputAndOddPassphraseFilesAreRefused) {
+    writeBytes("P.txt", phraseSource);
+    writeBytes("D.txt", dictionarySource);
+    ASSERT_EQ(tool("encipher-dictionary D.txt D.dat").status, 0);
+    fs::create_symlink("P.txt", "L.txt");
+    fs::create_hard_link("D.txt", "H.txt");
+    // Passphrase files that are none, kept apart: reading them could block or never end.
+    fs::create_directory("odd");
+    fs::create_directory("odd/folder");
+    ASSERT_EQ(::mkfifo("odd/fifo", 0600), 0);
+    fs::create_symlink("/dev/zero", "odd/zero");
+    writeBytes("odd/big", std::string(64 * 1024 + 1, 'a'));
+    writeBytes("odd/max", std::string(64 * 1024, 'a'));
+    const std::string same = "sovel-data: the output %s is the input file %s (try --help)\n";
+    const std::string notRegular = "sovel-data: the passphrase file %s is not a regular file "
+                                   "(try --help)\n";
+    struct Case {
+        std::string args;
+        int status;
+        std::string err; // %s, %s: the arguments' names
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"decipher-phrases P.txt P.txt", 2, same, {"P.txt", "P.txt"}},
+        {"encipher-phrases P.txt ./P.txt", 2, same, {"./P.txt", "P.txt"}},
+        {"encipher-phrases P.txt L.txt", 2, same, {"L.txt", "P.txt"}},
+        {"encipher-phrases L.txt P.txt", 2, same, {"P.txt", "L.txt"}},
+        {"encipher-dictionary D.txt H.txt", 2, same, {"H.txt", "D.txt"}},
+        {"decipher-dictionary D.dat nofolder/../D.dat", 2, same, {"nofolder/../D.dat", "D.dat"}},
+        {"--passphrase-file odd/folder encipher-phrases P.txt x.dat",
+         2,
+         notRegular,
+         {"odd/folder"}},
+        {"--passphrase-file odd/fifo encipher-phrases P.txt x.dat", 2, notRegular, {"odd/fifo"}},
+        {"--passphrase-file odd/zero check .", 2, notRegular, {"odd/zero"}},
+        {"--passphrase-file odd/big encipher-phrases P.txt x.dat",
+         2,
+         "sovel-data: the passphrase file odd/big is larger than 64 KiB (try --help)\n",
+         {}},
+        {"--passphrase-file odd/none encipher-phrases P.txt x.dat",
+         1,
+         "sovel-data: Cannot open file odd/none\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto before = snapshot(".");
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        std::string err = c.err;
+        for (const std::string& name : c.names)
+            err.replace(err.find("%s"), 2, name);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(snapshot("."), before) << "nothing written, nothing left behind";
+    }
+    // The controls: another output is written, a passphrase file of 64 KiB is taken.
+    EXPECT_EQ(tool("encipher-phrases L.txt x.dat").status, 0);
+    EXPECT_EQ(tool("--passphrase-file odd/max decipher-dictionary D.dat y.txt").status, 0);
+    EXPECT_TRUE(exists("x.dat") && exists("y.txt"));
 }
 
 } // namespace

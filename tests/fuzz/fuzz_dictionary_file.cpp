@@ -1,16 +1,21 @@
-// The dictionary file from arbitrary bytes: as "data2.dat" it loads harmlessly into the lines;
-// as "data2.txt" it enciphers to a file of the same length that deciphers back to it.
+// The dictionary file from arbitrary bytes: as "data2.dat" it loads harmlessly into the lines or
+// is refused; as "data2.txt" it enciphers to a file of the same length that deciphers back to it.
 #include "datafiles/dictionaryfile.h"
 #include "dictionary/dictionarylines.h"
 #include "fuzzfolder.h"
 #include "platform/component.h"
+#include "platform/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
     TComponent owner;
     fuzzfolder::write("data2.dat", data, size);
     DictionaryLines lines;
-    LoadDictionaryFile(lines, "", &owner);
+    try {
+        LoadDictionaryFile(lines, "", &owner);
+    } catch (const Exception&) {
+        // Refused as no dictionary: harmless too.
+    }
 
     fuzzfolder::write("data2.txt", data, size);
     ConvertDictionarySource("", &owner);

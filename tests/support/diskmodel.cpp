@@ -44,6 +44,9 @@ std::string DescribeOp(const RecordedOp& op) {
     case FileOp::Rename:
         text += " " + op.from + " to";
         break;
+    case FileOp::Truncate:
+        text += " to " + std::to_string(op.offset) + " bytes";
+        break;
     case FileOp::Flush:
         text += op.dataOnly ? " (data)" : "";
         break;
@@ -226,6 +229,17 @@ void DiskModel::Apply(const RecordedOp& op) {
             seen.resize(at + op.bytes.size(), '\0');
         seen.replace(at, op.bytes.size(), op.bytes);
         m_pending.push_back({Kind::Write, h.inode, h.folder, "", "", at, op.bytes});
+        return;
+    }
+    case FileOp::Truncate: {
+        const Handle& h = handle();
+        if (op.result < 0)
+            return;
+        if (h.isFolder || op.offset < 0)
+            cannotModel("a truncation the model cannot place: " + DescribeOp(op));
+        const size_t length = static_cast<size_t>(op.offset);
+        m_inodes[h.inode].seen.resize(length, '\0');
+        m_pending.push_back({Kind::Truncate, h.inode, h.folder, "", "", length, ""});
         return;
     }
     case FileOp::Flush: {

@@ -5,6 +5,7 @@
 // Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
 #include "app/version.h"
 #include "conversation/phrasetable.h"
+#include "datafiles/datafileerror.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
@@ -12,6 +13,7 @@
 #include "dictionary/translationmerge.h"
 #include "platform/component.h"
 #include "platform/exception.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/filestream.h"
 #include "platform/inifile.h"
@@ -22,12 +24,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,11 +52,15 @@ Commands:
 
 Options:
   --passphrase-file FILE  the data passphrase is the content of FILE, less one trailing newline
-                          (LF or CR LF); it must be one a settings.ini can hold: no blanks, tabs
-                          or CR at its start or end (the program trims them from the value) and
-                          no line break in it, else the tool stops with status 2 (default: the
-                          empty passphrase; "check" then reads the folder's own settings.ini as
-                          the program does)
+                          (LF or CR LF); FILE must be a regular file of at most 64 KiB, and the
+                          passphrase one a settings.ini can hold: no blanks, tabs or CR at its
+                          start or end (the program trims them from the value) and no line
+                          break in it, else the tool stops with status 2 (default: the empty
+                          passphrase; "check" then reads the folder's own settings.ini as the
+                          program does)
+
+An output file must not be the input file (the same file under another name or through a link
+included): the tool then stops with status 2 and writes nothing.
   --help                  this text
   --version               the version
 
@@ -76,13 +82,35 @@ bool settingsCanHold(std::string_view pass) {
     return pass.find('\n') == std::string_view::npos && TrimIniValue(pass) == pass;
 }
 
+// A passphrase is short; a bigger file is not one (and a device could feed bytes forever).
+constexpr size_t kMaxPassphraseFile = 64 * 1024;
+
 std::string readPassphraseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw UsageError{"the passphrase file " + path + " is not a regular file"};
+    // Opening never waits (a FIFO put there meanwhile) and takes only a regular file.
+    const int fd = fileio::OpenRegularForReading(path);
+    if (fd < 0)
         throw Exception("Cannot open file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string pass = text.str();
+    std::string pass;
+    int err = 0;
+    while (pass.size() <= kMaxPassphraseFile) {
+        char buffer[4096];
+        const ssize_t n = fileio::Read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        pass.append(buffer, static_cast<size_t>(n));
+    }
+    fileio::Close(fd);
+    if (err)
+        throw Exception("Cannot read file " + path + ": " + std::strerror(err));
+    if (pass.size() > kMaxPassphraseFile)
+        throw UsageError{"the passphrase file " + path + " is larger than 64 KiB"};
     if (!pass.empty() && pass.back() == '\n') {
         pass.pop_back();
         if (!pass.empty() && pass.back() == '\r')
@@ -94,6 +122,24 @@ std::string readPassphraseFile(const std::string& path) {
                          " has blanks, tabs or CR around it or a line break in it, which "
                          "settings.ini cannot hold"};
     return pass;
+}
+
+// ---- the same file as input and output ------------------------------------------------------
+
+// Whether the output path names the input file: the same file once links are followed (a hard
+// link included), or, for an output that does not exist yet, the same path once resolved.
+bool sameFile(const std::string& input, const std::string& output) {
+    struct stat in {
+    }, out{};
+    if (::stat(input.c_str(), &in) != 0)
+        return false; // no input: the command fails to open it, writing nothing
+    if (::stat(output.c_str(), &out) == 0)
+        return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    namespace fs = std::filesystem;
+    std::error_code ec1, ec2;
+    const fs::path a = fs::weakly_canonical(fs::absolute(input), ec1);
+    const fs::path b = fs::weakly_canonical(fs::absolute(output), ec2);
+    return !ec1 && !ec2 && a == b;
 }
 
 // ---- check ----------------------------------------------------------------------------------
@@ -123,10 +169,13 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
     // again, which gives back the same bytes; reading the source directly loads the same text.
     DictionaryLines lines;
-    if (FileExists(CurrentDirPath("data2.dat")))
+    if (FileExists(CurrentDirPath("data2.dat"))) {
         LoadDictionaryFile(lines, passphrase, owner);
-    else
-        lines.LoadText(readWholeFile(CurrentDirPath("data2.txt")));
+    } else {
+        std::string text = readWholeFile(CurrentDirPath("data2.txt"));
+        CheckDictionaryLayout(text, CurrentDirPath("data2.txt"));
+        lines.LoadText(std::move(text));
+    }
 
     const bool haveSettings = FileExists(CurrentDirPath("settings.ini"));
     if (haveSettings)
@@ -176,6 +225,7 @@ struct Command {
     const char* name;
     int argCount;
     std::function<int(const Options&, TComponent*)> run;
+    bool writesOutput = false; // ARGS are SRC DST: DST is written
 };
 
 std::string pass(const Options& o) {
@@ -189,22 +239,26 @@ const std::vector<Command>& commands() {
          [](const Options& o, TComponent* owner) {
              EncipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
-         }},
+         },
+         true},
         {"decipher-phrases", 2,
          [](const Options& o, TComponent* owner) {
              DecipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
-         }},
+         },
+         true},
         {"encipher-dictionary", 2,
          [](const Options& o, TComponent* owner) {
              EncipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
-         }},
+         },
+         true},
         {"decipher-dictionary", 2,
          [](const Options& o, TComponent* owner) {
              DecipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
-         }},
+         },
+         true},
         {"check", 1,
          [](const Options& o, TComponent* owner) {
              return checkFolder(o.args[1], o.passphrase, owner);
@@ -274,6 +328,8 @@ int main(int argc, char** argv) {
             if (static_cast<int>(o.args.size()) - 1 != c.argCount)
                 throw UsageError{std::string(c.name) + " takes " + std::to_string(c.argCount) +
                                  " argument" + (c.argCount == 1 ? "" : "s")};
+            if (c.writesOutput && sameFile(o.args[1], o.args[2]))
+                throw UsageError{"the output " + o.args[2] + " is the input file " + o.args[1]};
             TComponent owner;
             return c.run(o, &owner);
         }
@@ -281,6 +337,9 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "sovel-data: %s (try --help)\n", e.message.c_str());
         return 2;
+    } catch (const EDataFileError& e) {
+        std::fprintf(stderr, "sovel-data: %s: %s\n", e.Path.c_str(), e.what());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sovel-data: %s\n", e.what());
         return 1;
