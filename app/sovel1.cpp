@@ -91,20 +91,24 @@ void TInputMemo::keyPressEvent(QKeyEvent* event) {
         if (enter) {
             m_onKeyPress(13);
         } else {
-            // One handler call per character the key produces, in the code page's bytes.
-            for (char key : cp1252::fromQString(text))
-                m_onKeyPress(key);
+            handCharactersOver(text);
         }
     }
     QPlainTextEdit::keyPressEvent(event);
     showCaretLine();
 }
 
+void TInputMemo::handCharactersOver(const QString& text) {
+    // One handler call per character, in the code page's bytes. A character the code page lacks
+    // is no part of the text the engine reads, but its key was pressed all the same: it reaches
+    // the handler as 0, which is no Enter.
+    for (const char32_t c : text.toUcs4())
+        m_onKeyPress(cp1252::toByte(c).value_or('\0'));
+}
+
 void TInputMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (m_onKeyPress) {
-        for (char key : cp1252::fromQString(event->commitString()))
-            m_onKeyPress(key);
-    }
+    if (m_onKeyPress)
+        handCharactersOver(event->commitString());
     QPlainTextEdit::inputMethodEvent(event);
     showCaretLine();
 }

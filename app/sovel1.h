@@ -58,6 +58,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void handCharactersOver(const QString& text);
+
     KeyPressHandler m_onKeyPress;
 };
 

@@ -44,11 +44,25 @@ TEST(Cp1252, MapsTheCodePageCharacters) {
     }
 }
 
-TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    // U+0100, a CJK character, U+0080 (a C1 control the code page puts the euro sign on) and an
-    // emoji, which is a surrogate pair but one character.
-    const QString text = QString::fromUtf16(u"a\u0100b\u4E2Dc\u0080d\U0001F600e");
-    EXPECT_EQ(cp1252::fromQString(text), "a?b?c?d?e");
+TEST(Cp1252, CharactersOutsideTheCodePageAreLeftOut) {
+    struct Case {
+        QString text;
+        std::string bytes;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        // U+0100, a CJK character, U+0080 (a C1 control the code page puts the euro sign on), an
+        // emoji (a surrogate pair, one character) and a lone surrogate.
+        {QString::fromUtf16(u"a\u0100b\u4E2Dc\u0080d\U0001F600e"), "abcde", true},
+        {QString::fromUtf16(u"\U0001F600\u65E5"), "", true},
+        {QString(QChar(0xD800)) + "x", "x", true},
+        {QString::fromUtf16(u"caf\u00E9 \u20AC?"), "caf\xE9 \x80?", false},
+    };
+    for (const Case& c : cases) {
+        bool leftOut = !c.leftOut;
+        EXPECT_EQ(cp1252::fromQString(c.text, &leftOut), c.bytes);
+        EXPECT_EQ(leftOut, c.leftOut) << c.bytes;
+    }
 }
 
 // ---- Memo adaptor ---------------------------------------------------------------------------
@@ -103,6 +117,22 @@ TEST_F(MemoTest, ReplacingAndClearingReplaceTheDocument) {
     memo.Clear();
     EXPECT_EQ(edit.toPlainText(), "");
     EXPECT_EQ(memo.Text(), "");
+}
+
+TEST_F(MemoTest, TypedCharactersOutsideTheCodePageAreNotReadBackAndGoWithTheNextWrite) {
+    memo.SetText("hi");
+    edit.moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
+                        Qt::NoModifier);
+    EXPECT_EQ(memo.Text(), "hi");
+    // The same text written back still replaces what the widget shows.
+    memo.SetText("hi");
+    EXPECT_EQ(edit.toPlainText(), "hi");
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString::fromUtf16(u"\u65E5"),
+                        Qt::NoModifier);
+    memo.AppendText("!");
+    EXPECT_EQ(edit.toPlainText(), "hi!");
+    EXPECT_EQ(memo.Text(), "hi!");
 }
 
 TEST_F(MemoTest, TypedTextIsReadBackWithCrLfAndCodePageBytes) {
@@ -271,6 +301,9 @@ TEST(InputMemoTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) 
     QTest::keyClick(&memo, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString(QChar(0x20AC)),
                         Qt::NoModifier);
+    // A key whose character the code page lacks is a key press, but no character of the text.
+    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
+                        Qt::NoModifier);
     QTest::keyClick(&memo, Qt::Key_Shift); // no character: not a key press for the handler
     QTest::keyClick(&memo, Qt::Key_Left);
     // A letter composed by an input method (a dead key, for instance).
@@ -283,7 +316,8 @@ TEST(InputMemoTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) 
         {13, "a"},
         {13, "a\n"},
         {0x80, "a\n\n"},
-        {0xE9, QString::fromUtf16(u"a\n\n\u20AC")}};
+        {0, QString::fromUtf16(u"a\n\n\u20AC")},
+        {0xE9, QString::fromUtf16(u"a\n\n\u20AC\U0001F600")}};
     EXPECT_EQ(seen, expected);
 }
 
