@@ -3,8 +3,10 @@
 #include "app/qtmemo.h"
 
 #include "app/cp1252.h"
+#include "app/linepieces.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -46,7 +48,7 @@ std::string fromDisplay(QString text, bool* leftOut = nullptr) {
 } // namespace
 
 QtMemo::QtMemo(QPlainTextEdit* edit, QObject* parent) : QObject(parent), m_edit(edit) {
-    m_text = fromDisplay(m_edit->document()->toRawText());
+    m_text = fromDisplay(linepieces::text(*m_edit->document()));
     connect(m_edit->document(), &QTextDocument::contentsChanged, this, &QtMemo::onContentsChanged);
 }
 
@@ -57,8 +59,9 @@ void QtMemo::onContentsChanged() {
 
 const std::string& QtMemo::currentText() const {
     if (m_stale) {
-        // toRawText keeps no-break spaces, which toPlainText would turn into blanks.
-        m_text = fromDisplay(m_edit->document()->toRawText(), &m_leftOut);
+        // The raw characters (no-break spaces stay; toPlainText would make them blanks), with
+        // the pieces of a long input line joined again.
+        m_text = fromDisplay(linepieces::text(*m_edit->document()), &m_leftOut);
         m_stale = false;
     }
     return m_text;
@@ -121,6 +124,10 @@ void QtMemo::replaceDocument(const std::string& text) {
 
 bool QtMemo::appendToDocument(std::string_view tail) {
     if (!m_text.empty() && m_text.back() == '\r' && !tail.empty() && tail.front() == '\n')
+        return false;
+    // A line break added to a piece of a long line would take over the piece's mark.
+    if (tail.find_first_of("\r\n") != std::string_view::npos &&
+        linepieces::continuesLine(m_edit->document()->lastBlock()))
         return false;
     m_writing = true;
     QTextCursor cursor(m_edit->document());

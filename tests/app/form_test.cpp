@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -389,6 +390,25 @@ TEST_F(FormTest, TheInputLineShowsKeysTypedWhileAReplyWasTyped) {
         expectShowsTypedText(form.Memo2, "i am fine", qPrintable(QString("turn %1").arg(turn)));
         QTest::keyClick(form.Memo2, Qt::Key_Return);
     }
+}
+
+TEST_F(FormTest, ALongPastedLineIsOneInputAndTheEndTypedAfterItShows) {
+    writeContent();
+    TForm1& form = start();
+    QString text;
+    while (text.size() < 20000)
+        text += QStringLiteral("hello there how are you today ");
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(form.Memo2, Qt::Key_V, Qt::ControlModifier);
+    typeInto(form.Memo2, "tail");
+    expectShowsTypedText(form.Memo2, "tail", "after a long paste");
+    // Held in pieces, so that a key costs the same at any length (see the input benchmark).
+    EXPECT_GT(form.Memo2->document()->blockCount(), 10);
+    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "U: " + (text + "tail").toStdString());
+    EXPECT_EQ(lines[3], "C: Hello there!hello");
 }
 
 TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
