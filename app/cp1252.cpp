@@ -16,16 +16,6 @@ constexpr std::array<char16_t, 32> kHigh = {
 };
 // clang-format on
 
-char byteFor(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == c)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
-}
-
 } // namespace
 
 namespace cp1252 {
@@ -40,19 +30,27 @@ QString toQString(const std::string& bytes) {
     return text;
 }
 
-std::string fromQString(const QString& text) {
+std::string fromQString(const QString& text, bool* leftOut) {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            bytes.push_back('?');
-            ++i;
-            continue;
-        }
-        bytes.push_back(byteFor(c.unicode()));
+    // Surrogates have no byte either, so a character outside the BMP goes as a whole.
+    for (const QChar c : text) {
+        if (const std::optional<char> byte = toByte(c.unicode()))
+            bytes.push_back(*byte);
     }
+    if (leftOut)
+        *leftOut = bytes.size() != static_cast<size_t>(text.size());
     return bytes;
+}
+
+std::optional<char> toByte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    for (size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == c)
+            return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
 }
 
 } // namespace cp1252

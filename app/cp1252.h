@@ -1,8 +1,9 @@
 // Text crosses between the engine's single-byte strings and the Qt display as Windows-1252, both
-// ways. Every byte maps to one character; characters the code page lacks become '?'.
+// ways. Every byte maps to one character; characters the code page lacks are left out.
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
 namespace cp1252 {
@@ -12,8 +13,12 @@ namespace cp1252 {
 // string survives a round trip through the display.
 QString toQString(const std::string& bytes);
 
-// Each character becomes its Windows-1252 byte, or '?' when the code page has none for it. A
-// character outside the Basic Multilingual Plane (a surrogate pair) becomes a single '?'.
-std::string fromQString(const QString& text);
+// Each character becomes its Windows-1252 byte; a character the code page has no byte for (one
+// outside the Basic Multilingual Plane, an emoji say, among them) is left out, so that no text of
+// the user's is changed into another. leftOut, when given, says whether any was.
+std::string fromQString(const QString& text, bool* leftOut = nullptr);
+
+// The Windows-1252 byte of one character (a Unicode code point), if the code page has one.
+std::optional<char> toByte(char32_t c);
 
 } // namespace cp1252

@@ -3,8 +3,10 @@
 #include "app/qtmemo.h"
 
 #include "app/cp1252.h"
+#include "app/linepieces.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -28,10 +30,11 @@ QString toDisplay(std::string_view text) {
 }
 
 // Display text to engine text: every line break (paragraph or line separator) becomes CR LF.
-std::string fromDisplay(QString text) {
+// Characters the code page lacks are left out; leftOut says whether there were any.
+std::string fromDisplay(QString text, bool* leftOut = nullptr) {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    const std::string bytes = cp1252::fromQString(text);
+    const std::string bytes = cp1252::fromQString(text, leftOut);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
     for (char c : bytes) {
@@ -45,7 +48,7 @@ std::string fromDisplay(QString text) {
 } // namespace
 
 QtMemo::QtMemo(QPlainTextEdit* edit, QObject* parent) : QObject(parent), m_edit(edit) {
-    m_text = fromDisplay(m_edit->document()->toRawText());
+    m_text = fromDisplay(linepieces::text(*m_edit->document()));
     connect(m_edit->document(), &QTextDocument::contentsChanged, this, &QtMemo::onContentsChanged);
 }
 
@@ -56,8 +59,9 @@ void QtMemo::onContentsChanged() {
 
 const std::string& QtMemo::currentText() const {
     if (m_stale) {
-        // toRawText keeps no-break spaces, which toPlainText would turn into blanks.
-        m_text = fromDisplay(m_edit->document()->toRawText());
+        // The raw characters (no-break spaces stay; toPlainText would make them blanks), with
+        // the pieces of a long input line joined again.
+        m_text = fromDisplay(linepieces::text(*m_edit->document()), &m_leftOut);
         m_stale = false;
     }
     return m_text;
@@ -69,10 +73,11 @@ std::string QtMemo::Text() const {
 
 void QtMemo::SetText(std::string text) {
     currentText(); // bring m_text up to date with any user edit
-    const bool extends = text.size() > m_text.size() && !m_text.empty() &&
+    // While the widget shows characters that the text left out, it is not the text: replace it.
+    const bool extends = text.size() > m_text.size() && !m_text.empty() && !m_leftOut &&
                          std::string_view(text).substr(0, m_text.size()) == m_text;
     if (!extends || !appendToDocument(std::string_view(text).substr(m_text.size()))) {
-        if (text != m_text)
+        if (text != m_text || m_leftOut)
             replaceDocument(text);
     }
     m_text = std::move(text);
@@ -82,7 +87,7 @@ void QtMemo::AppendText(std::string_view s) {
     currentText();
     if (s.empty())
         return;
-    if (m_text.empty() || !appendToDocument(s)) {
+    if (m_text.empty() || m_leftOut || !appendToDocument(s)) {
         std::string text = m_text;
         text.append(s);
         replaceDocument(text);
@@ -114,10 +119,15 @@ void QtMemo::replaceDocument(const std::string& text) {
     m_edit->setPlainText(toDisplay(text));
     m_writing = false;
     m_stale = false;
+    m_leftOut = false;
 }
 
 bool QtMemo::appendToDocument(std::string_view tail) {
     if (!m_text.empty() && m_text.back() == '\r' && !tail.empty() && tail.front() == '\n')
+        return false;
+    // A line break added to a piece of a long line would take over the piece's mark.
+    if (tail.find_first_of("\r\n") != std::string_view::npos &&
+        linepieces::continuesLine(m_edit->document()->lastBlock()))
         return false;
     m_writing = true;
     QTextCursor cursor(m_edit->document());

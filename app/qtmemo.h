@@ -1,7 +1,8 @@
 // A memo of the engine shown in a QPlainTextEdit. The engine sees single-byte text with CR LF line
 // breaks; the widget shows it as Windows-1252 with ordinary line breaks. The engine's text is
 // kept here as the authority for what the program wrote, and re-read from the widget only after
-// the user edited it, so reading the text back costs no conversion on a long pane.
+// the user edited it, so reading the text back costs no conversion on a long pane. Characters
+// the user typed that the code page lacks are not part of the text read back.
 #pragma once
 
 #include "platform/memo.h"
@@ -47,4 +48,7 @@ private:
     mutable std::string m_text;
     mutable bool m_stale = false; // the user changed the widget since m_text was written
     bool m_writing = false;       // our own change is going on: not a user edit
+    // The widget shows characters that m_text left out (outside the code page), so the next
+    // write replaces the widget's text even when m_text would not change.
+    mutable bool m_leftOut = false;
 };

@@ -15,6 +15,25 @@
 namespace {
 constexpr char kEnter = 13;
 
+// The input with every control character (codes 0 to 31, and 127) inside it made a blank; a CR LF
+// pair, one line break, makes one blank. The log writes a record a line, so a pasted line break
+// must not reach it: it would end the "U: " record early and start a line of the user's choosing.
+std::string blankControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c != 127) {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        out.push_back(' ');
+    }
+    return out;
+}
+
 } // namespace
 
 ConversationEngine::ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
@@ -32,8 +51,11 @@ void ConversationEngine::Memo2KeyPress(char key) {
         m_timer1.SetEnabled(true);
         return;
     }
-    // 3-4: the trimmed input goes back into the line and into the log as typed.
-    const std::string input(TrimText(m_memo2.Text()));
+    // An idle remark being typed around this turn ends with it (see TypeText).
+    ++m_turnsStarted;
+    // 3-4: the trimmed input goes back into the line and into the log as typed, but for the
+    // control characters inside it, which are blanks from here on.
+    const std::string input = blankControls(TrimText(m_memo2.Text()));
     m_memo2.SetText(input);
     m_log.AppendLogLine("U: " + input);
     // 5-8
@@ -75,10 +97,16 @@ void ConversationEngine::Memo2KeyPress(char key) {
 void ConversationEngine::TypeText(std::string_view text, bool processMessages) {
     // Own the characters: a handler run in between may change whatever text came from.
     const std::string chars(text);
+    const unsigned turns = m_turnsStarted;
     for (const char c : chars) {
         m_memo1.AppendText(std::string_view(&c, 1));
-        if (processMessages)
+        if (processMessages) {
             m_runtime.ProcessMessages();
+            // An input turn ran in between: it cleared the pane and typed its answer, which the
+            // rest of this text must not run on from.
+            if (m_turnsStarted != turns)
+                return;
+        }
         m_runtime.Sleep(m_runtime.Random(400));
         m_memo1.Refresh();
     }
@@ -89,7 +117,12 @@ void ConversationEngine::Timer1Timer() {
         m_memo1.Clear();
     m_timer1.SetInterval(15000 + m_runtime.Random(45000));
     const std::string remark = PickResponse(RemarkGroup, m_runtime);
+    const unsigned turns = m_turnsStarted;
     TypeText(remark, true);
+    // A remark cut short by an input turn leaves the turn's answer as the pane's last line; it
+    // was not shown in full, so it is not reported either.
+    if (m_turnsStarted != turns)
+        return;
     m_memo1.AppendText("\r\n");
     outputDone(remark);
 }

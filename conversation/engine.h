@@ -23,20 +23,22 @@ public:
     // Told once of each answer and each idle remark when it stands in the output pane in full
     // (the window hands it to a screen reader): a turn's answer as the pane's text (reply,
     // fallback reply or dictionary answer) right after it is shown and before its log line; a
-    // remark as its own text once it has been typed.
+    // remark as its own text once it has been typed (not a remark an input turn cut short).
     using OutputDone = std::function<void(const std::string& text)>;
 
     ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
                        TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
-    // the log leave this function as exceptions; the turn stops where it failed.
+    // the log leave this function as exceptions; the turn stops where it failed. The input is the
+    // trimmed line with its inner control characters (a CR LF pair counting as one) made blanks.
     void Memo2KeyPress(char key);
     // One tick of the idle timer: maybe clear the pane, set a new interval, type a remark.
     void Timer1Timer();
     // Types text at the end of the output pane, a character at a time with a random pause of
     // 0 to 399 ms after each; with processMessages, pending window messages run between
-    // characters and the pane's text is read afresh for each one.
+    // characters and the pane's text is read afresh for each one, and an input turn run in
+    // between ends the typing (with its remark's closing line break) there.
     void TypeText(std::string_view text, bool processMessages);
 
     void SetOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
@@ -51,4 +53,6 @@ private:
     TurnLog& m_log;
     Lookup m_lookup;
     OutputDone m_onOutputDone;
+    // Enter turns started so far: typing with message processing stops when this moves.
+    unsigned m_turnsStarted = 0;
 };

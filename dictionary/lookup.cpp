@@ -2,6 +2,7 @@
 #include "dictionary/lookup.h"
 
 #include "dictionary/suffixrules.h"
+#include "platform/charcase.h"
 
 namespace {
 
@@ -30,9 +31,22 @@ std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo
     }
 
     std::string singular = word;
-    if (applySuffixRules(singular)) {
+    const bool ruleApplied = applySuffixRules(singular);
+    if (ruleApplied) {
         const int k = lines.FindLine(singular);
         // Kept as the program has always behaved: a singular hit on line 0 or 1 counts as none.
+        if (k >= 2) {
+            WriteDefinitionBlock(Memo1, lines, k);
+            return std::nullopt;
+        }
+    }
+
+    // One last try for a word typed with accents: the last form searched, accents taken off
+    // ("café" finds "cafe", "cafés" finds it through its singular). It is answered as a
+    // singular hit is; a word without accents is not searched again.
+    const std::string& tried = ruleApplied ? singular : word;
+    if (const std::string plain = UnaccentCp1252(tried); plain != tried) {
+        const int k = lines.FindLine(plain);
         if (k >= 2) {
             WriteDefinitionBlock(Memo1, lines, k);
             return std::nullopt;

@@ -1,5 +1,5 @@
 // "define" requests: LookupDefinition shows the dictionary entry of a word in the output pane,
-// trying a singular form when the word as typed is not found.
+// trying a singular form when the word as typed is not found, and then that form without accents.
 #pragma once
 
 #include "dictionary/dictionarylines.h"
@@ -11,7 +11,8 @@
 
 // Looks word up in lines and writes the answer into Memo1, which the caller has just cleared.
 // word is the request less its "define " (lower case for A to Z, possibly with leading blanks or
-// punctuation). Hands back the line for the conversation log, or nothing after a singular hit.
+// punctuation). Hands back the line for the conversation log, or nothing after a hit on the
+// singular or on the unaccented form (which, like the singular, must be on line 2 or later).
 std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo1,
                                             const DictionaryLines& lines);
 

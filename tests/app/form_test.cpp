@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -79,13 +80,14 @@ std::vector<std::string> crlfLines(const QByteArray& bytes) {
 }
 
 // Types text into a widget: ASCII through the keyboard, other characters as the text of a key
-// (as a keyboard layout delivers accented letters).
+// (as a keyboard layout or an emoji picker delivers them).
 void typeInto(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80)
+            QTest::keyClick(widget, static_cast<char>(c));
         else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                                Qt::NoModifier);
     }
 }
 
@@ -256,7 +258,7 @@ TEST_F(FormTest, TypedAccentedLettersReachTheLogAsWindows1252) {
                         "5");
 }
 
-TEST_F(FormTest, AKeyPressDuringAnIdleRemarkRunsItsTurnBetweenTwoCharacters) {
+TEST_F(FormTest, AnEnterDuringAnIdleRemarkRunsItsTurnBetweenTwoCharactersAndEndsTheRemark) {
     writeContent();
     TForm1& form = start();
     typeInto(form.Memo2, "hello");
@@ -264,8 +266,10 @@ TEST_F(FormTest, AKeyPressDuringAnIdleRemarkRunsItsTurnBetweenTwoCharacters) {
     QCoreApplication::postEvent(form.Memo2, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
                                                           Qt::NoModifier, QStringLiteral("\r")));
     form.Timer1Timer();
-    // The turn cleared the pane, remark letter included; the rest of the remark follows it.
-    EXPECT_EQ(form.memo1().Text(), "Hello there!ice day.\r\n");
+    // The turn cleared the pane, remark letter included; nothing of the remark follows it.
+    EXPECT_EQ(form.memo1().Text(), "Hello there!");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Memo1->toPlainText(), "Hello there!");
     EXPECT_GE(form.Timer1->Interval(), 15000);
     EXPECT_LE(form.Timer1->Interval(), 59999);
     EXPECT_EQ(logLines().back(), "C: Hello there!hello");
@@ -386,6 +390,62 @@ TEST_F(FormTest, TheInputLineShowsKeysTypedWhileAReplyWasTyped) {
         expectShowsTypedText(form.Memo2, "i am fine", qPrintable(QString("turn %1").arg(turn)));
         QTest::keyClick(form.Memo2, Qt::Key_Return);
     }
+}
+
+TEST_F(FormTest, ALongPastedLineIsOneInputAndTheEndTypedAfterItShows) {
+    writeContent();
+    TForm1& form = start();
+    QString text;
+    while (text.size() < 20000)
+        text += QStringLiteral("hello there how are you today ");
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(form.Memo2, Qt::Key_V, Qt::ControlModifier);
+    typeInto(form.Memo2, "tail");
+    expectShowsTypedText(form.Memo2, "tail", "after a long paste");
+    // Held in pieces, so that a key costs the same at any length (see the input benchmark).
+    EXPECT_GT(form.Memo2->document()->blockCount(), 10);
+    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "U: " + (text + "tail").toStdString());
+    EXPECT_EQ(lines[3], "C: Hello there!hello");
+}
+
+TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
+    writeContent();
+    writeFile(path("data2.txt"),
+              QByteArray(kDictionary) + "cafe\r\nA small restaurant.\r\n~~~\r\n");
+    TForm1& form = start();
+    struct Case {
+        QString typed;
+        std::vector<std::string> logged; // the turn's log lines
+    };
+    const Case cases[] = {
+        // Answered as "hello" is, not as "hello ?" (the fallback).
+        {QString::fromUtf16(u"hello \U0001F600"), {"U: hello", "C: Hello there!hello"}},
+        // Nothing is left: an empty input, and the line shows nothing of it.
+        {QString::fromUtf16(u"\u65E5\u672C\u8A9E"), {"U: "}},
+        {QString::fromUtf16(u"\U0001F600"), {"U: "}},
+        // Characters the code page holds stay.
+        {QString::fromUtf16(u"caf\u00E9 \u2615 \u201Cok\u201D"),
+         {"U: caf\xE9  \x93ok\x94", "C: Well I see."}},
+        // An accented word, with an emoji the code page lacks: the entry of "cafe", found
+        // without its accent (no log line, as for a singular).
+        {QString::fromUtf16(u"define caf\u00E9\U0001F600"), {"U: define caf\xE9"}},
+    };
+    std::vector<std::string> expected = {"", stamp()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        enter(c.typed);
+        expected.insert(expected.end(), c.logged.begin(), c.logged.end());
+        EXPECT_EQ(logLines(), expected);
+        // The line holds only Enter's line break: no "?" and nothing left to join the next input.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Memo2->toPlainText(), "\n");
+        EXPECT_LE(inkColumns(form.Memo2), 2);
+    }
+    EXPECT_EQ(form.memo1().Text(), "\r\ncafe\r\nA small restaurant.\r\n\r\n");
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // ---- Menu and panes -------------------------------------------------------------------------

@@ -258,22 +258,82 @@ TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
     EXPECT_TRUE(rt.Sleeps().empty());
 }
 
-TEST_F(EngineTest, TurnInsideARemarkAndTheRemarkGoesOnAfterIt) {
+TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
     openLog();
     PhraseTable[2] = {"remark", "abcd"};
     PhraseTable[3] = {"hello", "Hi"};
-    memo1.SetText("old");
-    int calls = 0;
-    rt.SetOnProcessMessages([&] {
-        if (++calls == 2) // after the remark's "b": the user presses Enter
-            enter("hello");
-    });
-    rt.QueueDraws({0, 0, 1});
-    engine.Timer1Timer();
-    EXPECT_EQ(memo1.TextRef(), "Hicd\r\n");
-    EXPECT_EQ(calls, 4); // only the remark's characters handle messages
+    struct Case {
+        char key; // pressed after the remark's "b"
+        std::string pane;
+        int messageSteps; // characters of the remark that handled messages
+        size_t sleeps;
+        std::vector<std::string> reported; // what was shown in full
+    };
+    const Case cases[] = {
+        // The turn clears the pane ("b" included) and types its reply; nothing of the remark
+        // follows it, not even its line break, and only the reply was shown whole.
+        {13, "Hi", 2, 1 + 2, {"Hi"}},
+        {'x', "oldabcd\r\n", 4, 4, {"abcd"}},
+    };
+    std::vector<std::string> reported;
+    engine.SetOnOutputDone([&](const std::string& text) { reported.push_back(text); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        reported.clear();
+        memo1.SetText("old");
+        memo2.SetText("hello");
+        rt.ClearRecord();
+        int calls = 0;
+        rt.SetOnProcessMessages([&] {
+            if (++calls == 2)
+                engine.Memo2KeyPress(c.key);
+        });
+        rt.QueueDraws({0, 0, 1});
+        engine.Timer1Timer();
+        EXPECT_EQ(memo1.TextRef(), c.pane);
+        EXPECT_EQ(calls, c.messageSteps);
+        EXPECT_EQ(rt.Sleeps().size(), c.sleeps);
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_TRUE(timer1.Enabled());
+    }
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: hello", "C: Hihello"}));
-    EXPECT_TRUE(timer1.Enabled());
+}
+
+TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAndScored) {
+    openLog();
+    PhraseTable[3] = {"hello there", "Hi!"};
+    struct Case {
+        std::string pasted;
+        std::string logged; // the "U: " record, and the input scored
+        std::string answer;
+    };
+    const Case cases[] = {
+        // A pasted line break cannot start a record of its own.
+        {"first part\r\nU: forged line\r\nthird", "U: first part U: forged line third",
+         "C: Hmm. Tell me more."},
+        // Breaks and tabs separate words, so these score as "hello there" does.
+        {"hello\r\nthere", "U: hello there", "C: Hi!hello there"},
+        {"hello\nthere", "U: hello there", "C: Hi!hello there"},
+        {"hello\rthere\r\n", "U: hello there", "C: Hi!hello there"},
+        {"\thello\tthere\t", "U: hello there", "C: Hi!hello there"},
+        // ESC, BEL and DEL inside; the ends are trimmed as always (DEL is above 32: it stays
+        // as a blank at the end).
+        {"\x1B[31mhello\x07 there\x7F", "U: [31mhello  there ", "C: Hmm. Tell me more."},
+        {"Hello \x01\x02\x1F there?", "U: Hello" + std::string(5, ' ') + "there?",
+         "C: Hmm. Tell me more."},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        enter(c.pasted);
+        expected.push_back(c.logged);
+        expected.push_back(c.answer);
+        EXPECT_EQ(memo2.TextRef(), "") << c.logged;
+    }
+    const std::vector<std::string> lines = entries();
+    EXPECT_EQ(lines, expected);
+    for (const std::string& line : lines)
+        for (const char ch : line)
+            EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 && ch != 127) << line;
 }
 
 TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {

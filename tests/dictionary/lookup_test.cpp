@@ -1,6 +1,7 @@
 // Tests of LookupDefinition: what the output pane shows, the caret and repaint of a direct hit,
 // the log line handed back, and the suffix rules with their line-0/1 quirk.
 #include "dictionary/lookup.h"
+#include "platform/charcase.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,66 @@ TEST(LookupDefinition, NotFoundReplacesWhateverThePaneHeld) {
     TextMemo memo("left over");
     EXPECT_EQ(LookupDefinition("zebra", memo, lines), "C: " + kSorry);
     EXPECT_EQ(memo.Text(), kSorry);
+}
+
+TEST(LookupDefinition, AccentedWordsAreTriedOnceMoreWithoutTheirAccents) {
+    DictionaryLines lines;
+    lines.LoadText("resume\r\n"              // 0: a hit here counts as none
+                   "~~~\r\n"                 // 1
+                   "cafe\r\n"                // 2
+                   "A small restaurant.\r\n" // 3
+                   "~~~\r\n"                 // 4
+                   "naive\r\n"               // 5
+                   "Innocent.\r\n"           // 6
+                   "~~~\r\n"                 // 7
+                   "\xE9t\xE9\r\n"           // 8: an accented headword, found as typed
+                   "Summer.\r\n"             // 9
+                   "~~~\r\n"                 // 10
+                   "ete\r\n"                 // 11
+                   "Not this one.\r\n"       // 12
+                   "~~~\r\n");               // 13
+    struct Case {
+        std::string word;
+        std::string pane;
+        std::optional<std::string> log;
+    };
+    const std::string cafe = "\r\ncafe\r\nA small restaurant.\r\n\r\n";
+    const std::string naive = "\r\nnaive\r\nInnocent.\r\n\r\n";
+    const Case cases[] = {
+        {"caf\xE9", cafe, std::nullopt},    // café
+        {"caf\xC9", cafe, std::nullopt},    // cafÉ: the capital's accent too
+        {"caf\xE9s", cafe, std::nullopt},   // cafés, through its singular
+        {"na\xEFve", naive, std::nullopt},  // naïve
+        {"na\xEFves", naive, std::nullopt}, // naïves
+        {"\xE9t\xE9", "\r\n\xE9t\xE9\r\nSummer.\r\n\r\n", kDefined}, // été as typed wins
+        {"r\xE9sum\xE9", kSorry, "C: " + kSorry}, // résumé: "resume" is on line 0
+        {"\xE6on", kSorry, "C: " + kSorry},       // æon: æ is a letter of its own
+        {"caffe", kSorry, "C: " + kSorry},        // no accents: as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        TextMemo memo;
+        EXPECT_EQ(LookupDefinition(c.word, memo, lines), c.log);
+        EXPECT_EQ(memo.Text(), c.pane);
+        if (!c.log) { // written as a singular hit is: no caret, no repaint of its own
+            EXPECT_EQ(memo.RefreshCount(), 0);
+            EXPECT_EQ(memo.CaretPosition(), 0);
+        }
+    }
+}
+
+TEST(LookupDefinition, TheAccentTableTakesOffDiacriticsOnly) {
+    // Every accented letter of Windows-1252, then letters and signs that are not accented.
+    const std::string accented = "\xC0\xC1\xC2\xC3\xC4\xC5\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF"
+                                 "\xD1\xD2\xD3\xD4\xD5\xD6\xD8\xD9\xDA\xDB\xDC\xDD"
+                                 "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                                 "\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFF"
+                                 "\x8A\x9A\x8E\x9E\x9F";
+    EXPECT_EQ(UnaccentCp1252(accented), "AAAAAACEEEEIIII"
+                                        "NOOOOOOUUUUY"
+                                        "aaaaaaceeeeiiii"
+                                        "noooooouuuuyy"
+                                        "SsZzY");
+    const std::string others = "AZaz09 \xC6\xE6\x8C\x9C\xD0\xF0\xDE\xFE\xDF\xD7\xF7\x80\xA9";
+    EXPECT_EQ(UnaccentCp1252(others), others);
 }
