@@ -11,8 +11,6 @@
 #include "app/screenreader.h"
 #include "app/sovelUnit2.h"
 #include "app/version.h"
-#include "crypto/blowfish.h"
-#include "crypto/sha1.h"
 #include "datafiles/startup.h"
 #include "dictionary/lookup.h"
 #include "dictionary/translationmerge.h"
@@ -275,9 +273,6 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     Timer1->setOnTimer([this] { Timer1Timer(); });
     Timer1->SetEnabled(true);
 
-    CL_blowfish1 = new TCL_blowfish(this);
-    CL_sha11 = new TCL_sha1(this);
-
     m_engine = std::make_unique<ConversationEngine>(
         *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
         [this](const std::string& word) { return LookupDefinition(word, *m_memo1, Memo3); });
@@ -323,7 +318,6 @@ void TForm1::buildControls() {
     Memo1->setTabChangesFocus(true);
     // Typed output adds a character at a time; nothing in the pane is ever undone.
     Memo1->setUndoRedoEnabled(false);
-    Memo1->viewport()->installEventFilter(this);
     panel->addWidget(Memo1, 1);
 
     StatusBar1 = new QStatusBar(Panel1);
@@ -494,8 +488,6 @@ void TForm1::build1Click() {
     });
 }
 
-void TForm1::Memo1DblClick() {}
-
 void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
@@ -506,7 +498,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         activateWindow();
         raise();
     }
-    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        Memo1DblClick();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -31,8 +31,6 @@ class QStatusBar;
 class QtIdleTimer;
 class QtMemo;
 class Runtime;
-class TCL_blowfish;
-class TCL_sha1;
 class TForm2;
 
 // The input line: hands every key that produces a character to a handler before the control
@@ -104,7 +102,6 @@ public:
     void Exit1Click();
     void Help1Click();
     void build1Click();
-    void Memo1DblClick();
 
     // The welcome text of the output pane, one entry a line.
     static QStringList welcomeLines();
@@ -128,9 +125,6 @@ public:
     // F10 opens the File menu, as on the usual desktops.
     QShortcut* MenuKey;
     QtIdleTimer* Timer1;
-    // Design-time cipher components the form carries; nothing uses them.
-    TCL_blowfish* CL_blowfish1;
-    TCL_sha1* CL_sha11;
 
     // The engine's view of the memos.
     TMemo& memo1() const;
