@@ -2,10 +2,10 @@
 // adaptor and the error box hook.
 #include "app/cp1252.h"
 #include "app/errorbox.h"
+#include "app/inputline.h"
 #include "app/linepieces.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
-#include "app/sovel1.h"
 #include "platform/exception.h"
 
 #include <QClipboard>
@@ -299,25 +299,25 @@ TEST(ErrorBoxTest, AFailureLeavingAHandlerShowsItsMessageWithAFullStop) {
 
 // ---- Input line -----------------------------------------------------------------------------
 
-TEST(InputMemoTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) {
-    TInputMemo memo;
+TEST(InputLineTest, EveryTypedCharacterReachesTheHandlerBeforeTheLineInsertsIt) {
+    InputLine line;
     std::vector<std::pair<int, QString>> seen; // key code and the line's text at that moment
-    memo.setOnKeyPress(
-        [&](char key) { seen.emplace_back(static_cast<unsigned char>(key), memo.toPlainText()); });
-    QTest::keyClicks(&memo, "a");
-    QTest::keyClick(&memo, Qt::Key_Return);
-    QTest::keyClick(&memo, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString(QChar(0x20AC)),
+    line.setOnKeyPress(
+        [&](char key) { seen.emplace_back(static_cast<unsigned char>(key), line.toPlainText()); });
+    QTest::keyClicks(&line, "a");
+    QTest::keyClick(&line, Qt::Key_Return);
+    QTest::keyClick(&line, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, QString(QChar(0x20AC)),
                         Qt::NoModifier);
     // A key whose character the code page lacks is a key press, but no character of the text.
-    QTest::sendKeyEvent(QTest::Click, &memo, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
+    QTest::sendKeyEvent(QTest::Click, &line, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
                         Qt::NoModifier);
-    QTest::keyClick(&memo, Qt::Key_Shift); // no character: not a key press for the handler
-    QTest::keyClick(&memo, Qt::Key_Left);
+    QTest::keyClick(&line, Qt::Key_Shift); // no character: not a key press for the handler
+    QTest::keyClick(&line, Qt::Key_Left);
     // A letter composed by an input method (a dead key, for instance).
     QInputMethodEvent composed;
     composed.setCommitString(QString(QChar(0xE9)));
-    QCoreApplication::sendEvent(&memo, &composed);
+    QCoreApplication::sendEvent(&line, &composed);
 
     const std::vector<std::pair<int, QString>> expected = {
         {'a', ""},
@@ -433,7 +433,7 @@ protected:
         return breaks;
     }
 
-    TInputMemo line;
+    InputLine line;
     QtMemo memo{&line};
     QString model;
 };

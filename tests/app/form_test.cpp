@@ -292,7 +292,7 @@ TEST_F(FormTest, TheIdleTimerTicksThroughTheMessageLoop) {
 
 // Columns of the input line's rendered text area that hold ink (a pixel much darker than the
 // box's background). A caret alone makes one or two; typed letters make several each.
-int inkColumns(TInputMemo* line) {
+int inkColumns(InputLine* line) {
     const QImage image = line->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor base = line->palette().color(QPalette::Base);
     const int frame = line->frameWidth();
@@ -327,7 +327,7 @@ int inkRows(QWidget* widget) {
 
 // The typed text shows: far more inked columns than a caret, and the caret's line is the one in
 // view.
-void expectShowsTypedText(TInputMemo* line, const QString& typed, const char* when) {
+void expectShowsTypedText(InputLine* line, const QString& typed, const char* when) {
     QCoreApplication::processEvents();
     const int letters = QString(typed).remove(' ').size();
     EXPECT_GE(inkColumns(line), 2 * letters) << when << ": '" << typed.toStdString() << "'";
