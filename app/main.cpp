@@ -15,9 +15,6 @@
 #include <unistd.h>
 #include <utility>
 
-TForm1* Form1 = nullptr;
-TForm2* Form2 = nullptr;
-
 namespace {
 
 // The display the program tries: the X display, else the Wayland one, else the chosen platform;
@@ -80,9 +77,7 @@ int main(int argc, char** argv) {
     runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
     TForm1 form1(runtime);
-    Form1 = &form1;
     TForm2 form2;
-    Form2 = &form2;
     form1.setHelpWindow(&form2);
 
     form1.show();
