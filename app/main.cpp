@@ -2,8 +2,8 @@
 // sequence in the current working directory), the hidden help window, and the message loop.
 #include "app/desktopwait.h"
 #include "app/fonts.h"
+#include "app/helpwindow.h"
 #include "app/sovel1.h"
-#include "app/sovelUnit2.h"
 #include "app/version.h"
 #include "platform/runtime.h"
 
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
     TForm1 form1(runtime);
-    TForm2 form2;
-    form1.setHelpWindow(&form2);
+    HelpWindow helpWindow;
+    form1.setHelpWindow(&helpWindow);
 
     form1.show();
     return app.exec();

@@ -5,10 +5,10 @@
 #include "app/cp1252.h"
 #include "app/errorbox.h"
 #include "app/fonts.h"
+#include "app/helpwindow.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/screenreader.h"
-#include "app/sovelUnit2.h"
 #include "app/version.h"
 #include "datafiles/startup.h"
 #include "dictionary/lookup.h"
@@ -268,19 +268,19 @@ void TForm1::Exit1Click() {
     errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
 }
 
-void TForm1::setHelpWindow(TForm2* form) {
-    m_form2 = form;
+void TForm1::setHelpWindow(HelpWindow* window) {
+    m_helpWindow = window;
     // Closing help gives the keyboard back to this window, also without a window manager.
-    if (m_form2)
-        m_form2->installEventFilter(this);
+    if (m_helpWindow)
+        m_helpWindow->installEventFilter(this);
 }
 
 void TForm1::Help1Click() {
-    if (!m_form2)
+    if (!m_helpWindow)
         return;
-    m_form2->show();
-    m_form2->raise();
-    m_form2->activateWindow();
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 void TForm1::build1Click() {
@@ -295,7 +295,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_form2 && event->type() == QEvent::Hide && isVisible()) {
+    if (watched == m_helpWindow && event->type() == QEvent::Hide && isVisible()) {
         activateWindow();
         raise();
     }

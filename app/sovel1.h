@@ -32,7 +32,7 @@ class QStatusBar;
 class QtIdleTimer;
 class QtMemo;
 class Runtime;
-class TForm2;
+class HelpWindow;
 
 class TForm1 : public QMainWindow, public TComponent {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     ~TForm1() override;
 
     // The help window Help shows; it is made after this window, as at program start.
-    void setHelpWindow(TForm2* form);
+    void setHelpWindow(HelpWindow* window);
 
     void FormCreate();
     void Memo2KeyPress(char key);
@@ -96,5 +96,5 @@ private:
     QtMemo* m_memo1;
     QtMemo* m_memo2;
     std::unique_ptr<ConversationEngine> m_engine;
-    TForm2* m_form2 = nullptr;
+    HelpWindow* m_helpWindow = nullptr;
 };

@@ -3,8 +3,8 @@
 // is the real one, and what is drawn breaks lines only where the text breaks them.
 #include "app/cp1252.h"
 #include "app/errorbox.h"
+#include "app/helpwindow.h"
 #include "app/sovel1.h"
-#include "app/sovelUnit2.h"
 #include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
@@ -250,12 +250,12 @@ TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
 
 // The help text's lines are drawn one row each: it breaks only where its own line breaks are.
 TEST_F(FontsTest, TheHelpTextIsDrawnWithItsOwnLineBreaksOnly) {
-    TForm2 help;
+    HelpWindow help;
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
-    const QStringList text = TForm2::helpLines();
-    ASSERT_EQ(help.Memo1->document()->blockCount(), text.size());
-    expectOneRowEach(help.Memo1, text);
+    const QStringList text = HelpWindow::helpLines();
+    ASSERT_EQ(help.helpText()->document()->blockCount(), text.size());
+    expectOneRowEach(help.helpText(), text);
 }
 
 } // namespace

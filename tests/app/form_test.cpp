@@ -4,9 +4,9 @@
 #include "app/cp1252.h"
 #include "app/desktopwait.h"
 #include "app/errorbox.h"
+#include "app/helpwindow.h"
 #include "app/qtidletimer.h"
 #include "app/sovel1.h"
-#include "app/sovelUnit2.h"
 #include "conversation/phrasetable.h"
 #include "platform/memo.h"
 #include "tests/app/offscreenscreen.h"
@@ -453,25 +453,25 @@ TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
 TEST_F(FormTest, HelpShowsTheOneHelpWindowAgainWithWhatWasTypedIntoIt) {
     writeContent();
     TForm1& form = start();
-    TForm2 help;
+    HelpWindow help;
     form.setHelpWindow(&help);
     EXPECT_FALSE(help.isVisible());
     form.Help1->trigger();
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.windowTitle(), "Sovel Help");
-    EXPECT_EQ(help.Memo1->toPlainText().split('\n').value(2),
+    EXPECT_EQ(help.helpText()->toPlainText().split('\n').value(2),
               "Sovel has Artificial Intelligence, you can chat to it like a person and it will "
               "try to respond as you would expect a ");
-    help.Memo1->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(help.Memo1, "my note ");
+    help.helpText()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(help.helpText(), "my note ");
     help.close();
     EXPECT_FALSE(help.isVisible());
     form.Help1->trigger();
     EXPECT_TRUE(help.isVisible());
-    EXPECT_TRUE(help.Memo1->toPlainText().startsWith("my note Hello and welcome"));
+    EXPECT_TRUE(help.helpText()->toPlainText().startsWith("my note Hello and welcome"));
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        helpWindows += qobject_cast<TForm2*>(w) != nullptr;
+        helpWindows += qobject_cast<HelpWindow*>(w) != nullptr;
     EXPECT_EQ(helpWindows, 1);
     // The main window stays usable while help is open.
     enter("hello");
@@ -532,7 +532,7 @@ TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
 TEST_F(FormTest, TheMenusOpenFromTheKeyboardAndTheirKeysNeverReachTheInputLine) {
     writeContent();
     TForm1& form = start();
-    TForm2 help;
+    HelpWindow help;
     form.setHelpWindow(&help);
     int builds = 0;
     QObject::connect(form.build1, &QAction::triggered, [&] { ++builds; });
@@ -762,25 +762,25 @@ TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) 
 TEST_F(FormTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp) {
     writeContent();
     TForm1& form = start();
-    TForm2 help;
+    HelpWindow help;
     form.setHelpWindow(&help);
     typeInto(form.Memo2, "ab");
 
     QTest::keyClick(form.Memo2, Qt::Key_F1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }, 2000));
-    EXPECT_GT(inkRows(help.Memo1->viewport()), 10); // the help text is drawn
+    EXPECT_GT(inkRows(help.helpText()->viewport()), 10); // the help text is drawn
     // Help is a window of its own for a screen reader, not a filler inside the application.
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&help);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), "Sovel Help");
 
-    const QString text = help.Memo1->toPlainText();
+    const QString text = help.helpText()->toPlainText();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
-    EXPECT_EQ(QApplication::focusWidget(), help.Memo1);
-    QTest::keyClick(help.Memo1, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), help.helpText());
+    QTest::keyClick(help.helpText(), Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
-    EXPECT_EQ(help.Memo1->toPlainText(), text);
+    EXPECT_EQ(help.helpText()->toPlainText(), text);
     // The keyboard is back in the main window.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 2000));
 

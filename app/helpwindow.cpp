@@ -1,5 +1,5 @@
 // The help window's controls and text.
-#include "app/sovelUnit2.h"
+#include "app/helpwindow.h"
 
 #include "app/fonts.h"
 #include "app/screenreader.h"
@@ -8,8 +8,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("Form2"));
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Sovel Help"));
     setFont(fonts::formFont());
     screenreader::installRoles();
@@ -17,13 +17,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     move(320, 130);
     resize(802 - 8, 499 - 31);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFont(fonts::memoFont());
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setPlainText(helpLines().join(QLatin1Char('\n')));
-    Memo1->setAccessibleName(QStringLiteral("Help text"));
-    Memo1->setAccessibleDescription(
+    m_helpText = new QPlainTextEdit(this);
+    m_helpText->setObjectName(QStringLiteral("helpText"));
+    m_helpText->setFont(fonts::memoFont());
+    m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_helpText->setPlainText(helpLines().join(QLatin1Char('\n')));
+    m_helpText->setAccessibleName(QStringLiteral("Help text"));
+    m_helpText->setAccessibleDescription(
         QStringLiteral("How to use Sovel. You may edit it. Escape closes the help window."));
 
     // Without a window manager there is no other keyboard way out of the window.
@@ -32,10 +32,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Memo1);
+    layout->addWidget(m_helpText);
 }
 
-QStringList TForm2::helpLines() {
+QStringList HelpWindow::helpLines() {
     return {
         QStringLiteral("Hello and welcome to Sovel, the AI English dictionary."),
         QString(),
