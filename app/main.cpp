@@ -3,7 +3,7 @@
 #include "app/desktopwait.h"
 #include "app/fonts.h"
 #include "app/helpwindow.h"
-#include "app/sovel1.h"
+#include "app/mainwindow.h"
 #include "app/version.h"
 #include "platform/runtime.h"
 
@@ -69,17 +69,17 @@ int main(int argc, char** argv) {
     fonts::loadBundledFonts();
     QApplication::setFont(fonts::formFont());
     // The help window and the error box show the program's icon too.
-    QApplication::setWindowIcon(TForm1::programIcon());
+    QApplication::setWindowIcon(MainWindow::programIcon());
 
     SystemRuntime runtime;
     runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
     runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
-    TForm1 form1(runtime);
+    MainWindow mainWindow(runtime);
     HelpWindow helpWindow;
-    form1.setHelpWindow(&helpWindow);
+    mainWindow.setHelpWindow(&helpWindow);
 
-    form1.show();
+    mainWindow.show();
     return app.exec();
 }

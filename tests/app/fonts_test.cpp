@@ -4,7 +4,8 @@
 #include "app/cp1252.h"
 #include "app/errorbox.h"
 #include "app/helpwindow.h"
-#include "app/sovel1.h"
+#include "app/inputline.h"
+#include "app/mainwindow.h"
 #include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
@@ -150,9 +151,9 @@ protected:
         ResetPhraseTable();
     }
 
-    TForm1& start(const std::string& dictionary) {
+    MainWindow& start(const std::string& dictionary) {
         writeFile(m_dir.filePath("data2.txt"), QByteArray::fromStdString(dictionary));
-        m_form = std::make_unique<TForm1>(m_runtime, [] { throw std::logic_error("exit"); });
+        m_form = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
         m_form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
         EXPECT_TRUE(m_boxes.empty());
@@ -164,13 +165,13 @@ protected:
     FakeRuntime m_runtime;
     errorbox::Presenter m_previousBox;
     std::vector<std::string> m_boxes;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
-    TForm1& form = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
+    MainWindow& form = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
     const QFont formFont = form.font(); // the hidden dictionary memo's face
-    const QFont paneFont = form.Memo1->font();
+    const QFont paneFont = form.outputPane()->font();
     EXPECT_EQ(QFontInfo(formFont).family(), "Liberation Sans");
     EXPECT_EQ(QFontInfo(formFont).pixelSize(), 11);
     EXPECT_FALSE(QFontInfo(formFont).bold());
@@ -205,8 +206,8 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 
     // The pane lays a line out in its viewport less the document margin on both sides, at the
     // window's client size.
-    const int textWidth = form.Memo1->viewport()->width() -
-                          2 * static_cast<int>(form.Memo1->document()->documentMargin());
+    const int textWidth = form.outputPane()->viewport()->width() -
+                          2 * static_cast<int>(form.outputPane()->document()->documentMargin());
     EXPECT_EQ(textWidth, glyphwidths::kPaneTextWidth);
 }
 
@@ -230,20 +231,20 @@ TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
         }
     }
     shown << QString() << QString();
-    TForm1& form = start(dictionary + "~~~\r\n");
+    MainWindow& form = start(dictionary + "~~~\r\n");
 
     for (char c : std::string("define longword"))
-        QTest::keyClick(form.Memo2, c);
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
-    ASSERT_EQ(form.Memo1->toPlainText(), shown.join('\n'));
-    expectOneRowEach(form.Memo1, shown);
+        QTest::keyClick(form.inputLine(), c);
+    QTest::keyClick(form.inputLine(), Qt::Key_Return);
+    ASSERT_EQ(form.outputPane()->toPlainText(), shown.join('\n'));
+    expectOneRowEach(form.outputPane(), shown);
 
     // Plain lines one word too wide by the table break in the pane.
     for (const std::string& line : plain.overflowing) {
         if (paneWidth(line) <= glyphwidths::kPaneTextWidth + 1)
             continue; // within the rounding of the table's entries
-        form.Memo1->setPlainText(cp1252::toQString(line));
-        EXPECT_EQ(layoutRows(form.Memo1), std::vector<int>{2})
+        form.outputPane()->setPlainText(cp1252::toQString(line));
+        EXPECT_EQ(layoutRows(form.outputPane()), std::vector<int>{2})
             << line << " (" << paneWidth(line) << " px by the table)";
     }
 }

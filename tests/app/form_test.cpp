@@ -5,8 +5,9 @@
 #include "app/desktopwait.h"
 #include "app/errorbox.h"
 #include "app/helpwindow.h"
+#include "app/inputline.h"
+#include "app/mainwindow.h"
 #include "app/qtidletimer.h"
-#include "app/sovel1.h"
 #include "conversation/phrasetable.h"
 #include "platform/memo.h"
 #include "tests/app/offscreenscreen.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFrame>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -92,9 +94,9 @@ void typeInto(QWidget* widget, const QString& text) {
 }
 
 // Types a line into the input line and presses Enter.
-void enterLine(TForm1& form, const QString& line) {
-    typeInto(form.Memo2, line);
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
+void enterLine(MainWindow& form, const QString& line) {
+    typeInto(form.inputLine(), line);
+    QTest::keyClick(form.inputLine(), Qt::Key_Return);
 }
 
 // The test runtime, whose pauses return at once unless a test makes them answer the desktop as the
@@ -140,7 +142,7 @@ protected:
 
     static bool anyFormVisible() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TForm1*>(w) && w->isVisible())
+            if (qobject_cast<MainWindow*>(w) && w->isVisible())
                 return true;
         return false;
     }
@@ -150,8 +152,8 @@ protected:
         writeFile(path("data2.txt"), kDictionary);
     }
 
-    TForm1& start() {
-        m_form = std::make_unique<TForm1>(m_runtime, [] { throw std::logic_error("exit"); });
+    MainWindow& start() {
+        m_form = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
         m_form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
         return *m_form;
@@ -172,71 +174,72 @@ protected:
     errorbox::Presenter m_previousBox;
     std::vector<std::string> m_boxes;
     std::vector<bool> m_boxWhileWindowShown;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 // ---- Window as created ----------------------------------------------------------------------
 
 TEST_F(FormTest, StartsWithTheFormSettingsAndTheWelcomeText) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(form.windowTitle(), "Sovel 1.23");
     const Qt::WindowFlags flags = form.windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form.Memo2->height(), 25);
-    EXPECT_EQ(form.StatusBar1->height(), 19);
-    EXPECT_TRUE(form.Memo1->isReadOnly());
-    EXPECT_EQ(form.Memo1->font().pixelSize(), 13);
-    EXPECT_TRUE(form.Memo1->font().bold());
+    EXPECT_EQ(form.inputLine()->height(), 25);
+    EXPECT_EQ(form.findChild<QStatusBar*>("statusBar")->height(), 19);
+    EXPECT_TRUE(form.outputPane()->isReadOnly());
+    EXPECT_EQ(form.outputPane()->font().pixelSize(), 13);
+    EXPECT_TRUE(form.outputPane()->font().bold());
     EXPECT_EQ(form.font().pixelSize(), 11);
     // The faces travel inside the program.
     EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Regular.ttf"));
     EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Bold.ttf"));
-    EXPECT_EQ(QFontInfo(form.Memo1->font()).family(), "Liberation Sans");
-    EXPECT_EQ(form.Timer1->Interval(), 20000);
-    EXPECT_TRUE(form.Timer1->Enabled());
-    EXPECT_EQ(QApplication::focusWidget(), form.Memo2);
+    EXPECT_EQ(QFontInfo(form.outputPane()->font()).family(), "Liberation Sans");
+    EXPECT_EQ(form.idleTimer()->Interval(), 20000);
+    EXPECT_TRUE(form.idleTimer()->Enabled());
+    EXPECT_EQ(QApplication::focusWidget(), form.inputLine());
 
     const std::vector<std::string> welcome =
-        crlfLines(QByteArray::fromStdString(form.memo1().Text()));
+        crlfLines(QByteArray::fromStdString(form.outputMemo().Text()));
     ASSERT_EQ(welcome.size(), 17u);
     EXPECT_EQ(welcome[0], "Hello and welcome to Sovel, the AI English dictionary.");
     EXPECT_EQ(welcome[4], "Type hello and see what happens. ");
     EXPECT_EQ(welcome[8], "Define x  ");
     EXPECT_EQ(welcome[10], "press enter to get a defintion of x.");
     // The dictionary is loaded from the files of the working directory.
-    EXPECT_EQ(form.Memo3.Line(1), "cat");
+    EXPECT_EQ(form.dictionary().Line(1), "cat");
 }
 
 // ---- Input turns ----------------------------------------------------------------------------
 
 TEST_F(FormTest, AChatTurnTypesTheReplyAndLogsBothLines) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     enter("hello");
     EXPECT_TRUE(m_boxes.empty());
-    EXPECT_EQ(form.Memo1->toPlainText(), "Hello there!");
+    EXPECT_EQ(form.outputPane()->toPlainText(), "Hello there!");
     EXPECT_EQ(m_runtime.Sleeps().size(), std::string("Hello there!").size());
     // Enter's own line break reaches the input line after the turn cleared it.
-    EXPECT_EQ(form.memo2().Text(), "\r\n");
-    EXPECT_TRUE(form.Timer1->Enabled());
+    EXPECT_EQ(form.inputMemo().Text(), "\r\n");
+    EXPECT_TRUE(form.idleTimer()->Enabled());
     const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello"};
     EXPECT_EQ(logLines(), expected);
 }
 
 TEST_F(FormTest, DefineTurnsShowTheEntryAndLogOnlyADirectHit) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     enter("Define Cat");
-    EXPECT_EQ(form.memo1().Text(), "\r\ncat\r\nA small feline.\r\n\r\n");
-    EXPECT_EQ(form.Memo1->textCursor().blockNumber(), 0); // the caret at the top of the block
+    EXPECT_EQ(form.outputMemo().Text(), "\r\ncat\r\nA small feline.\r\n\r\n");
+    EXPECT_EQ(form.outputPane()->textCursor().blockNumber(),
+              0);         // the caret at the top of the block
     enter("define dogs"); // found as "dog" by the suffix rule: no answer line
-    EXPECT_EQ(form.memo1().Text(), "\r\ndog\r\nA loyal canine.\r\n\r\n");
+    EXPECT_EQ(form.outputMemo().Text(), "\r\ndog\r\nA loyal canine.\r\n\r\n");
     enter("define emu");
-    EXPECT_EQ(form.Memo1->toPlainText(), "Sorry I have no data on that word");
+    EXPECT_EQ(form.outputPane()->toPlainText(), "Sorry I have no data on that word");
     const std::vector<std::string> expected = {"",
                                                stamp(),
                                                "U: Define Cat",
@@ -260,32 +263,33 @@ TEST_F(FormTest, TypedAccentedLettersReachTheLogAsWindows1252) {
 
 TEST_F(FormTest, AnEnterDuringAnIdleRemarkRunsItsTurnBetweenTwoCharactersAndEndsTheRemark) {
     writeContent();
-    TForm1& form = start();
-    typeInto(form.Memo2, "hello");
+    MainWindow& form = start();
+    typeInto(form.inputLine(), "hello");
     // The Enter waits in the queue until the remark processes messages after its first letter.
-    QCoreApplication::postEvent(form.Memo2, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
-                                                          Qt::NoModifier, QStringLiteral("\r")));
-    form.Timer1Timer();
+    QCoreApplication::postEvent(
+        form.inputLine(),
+        new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+    form.idleTick();
     // The turn cleared the pane, remark letter included; nothing of the remark follows it.
-    EXPECT_EQ(form.memo1().Text(), "Hello there!");
+    EXPECT_EQ(form.outputMemo().Text(), "Hello there!");
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.Memo1->toPlainText(), "Hello there!");
-    EXPECT_GE(form.Timer1->Interval(), 15000);
-    EXPECT_LE(form.Timer1->Interval(), 59999);
+    EXPECT_EQ(form.outputPane()->toPlainText(), "Hello there!");
+    EXPECT_GE(form.idleTimer()->Interval(), 15000);
+    EXPECT_LE(form.idleTimer()->Interval(), 59999);
     EXPECT_EQ(logLines().back(), "C: Hello there!hello");
 }
 
 TEST_F(FormTest, TheIdleTimerTicksThroughTheMessageLoop) {
     writeContent();
-    TForm1& form = start();
-    form.memo1().Clear();
-    form.Timer1->SetInterval(5);
+    MainWindow& form = start();
+    form.outputMemo().Clear();
+    form.idleTimer()->SetInterval(5);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return form.memo1().Text().ends_with("Nice day.\r\n"); }, 3000));
+        QTest::qWaitFor([&] { return form.outputMemo().Text().ends_with("Nice day.\r\n"); }, 3000));
     // Every key press in the input line restarts the countdown from the new interval.
-    QTest::keyClick(form.Memo2, 'x');
-    EXPECT_TRUE(form.Timer1->Enabled());
-    EXPECT_GE(form.Timer1->Interval(), 15000);
+    QTest::keyClick(form.inputLine(), 'x');
+    EXPECT_TRUE(form.idleTimer()->Enabled());
+    EXPECT_GE(form.idleTimer()->Interval(), 15000);
 }
 
 // ---- What the input line shows --------------------------------------------------------------
@@ -336,22 +340,23 @@ void expectShowsTypedText(InputLine* line, const QString& typed, const char* whe
 
 TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterEveryTurn) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     const QString turns[] = {"hello", "i am fine",  "define cat",     "define emu",
                              "hello", "define dog", "nothing to say", "hello"};
     int n = 0;
     for (const QString& text : turns) {
-        typeInto(form.Memo2, text);
-        expectShowsTypedText(form.Memo2, text, qPrintable(QString("turn %1").arg(++n)));
-        QTest::keyClick(form.Memo2, Qt::Key_Return);
-        EXPECT_LE(inkColumns(form.Memo2), 2) << "after turn " << n; // empty box, caret at most
+        typeInto(form.inputLine(), text);
+        expectShowsTypedText(form.inputLine(), text, qPrintable(QString("turn %1").arg(++n)));
+        QTest::keyClick(form.inputLine(), Qt::Key_Return);
+        EXPECT_LE(inkColumns(form.inputLine()), 2)
+            << "after turn " << n; // empty box, caret at most
     }
     EXPECT_EQ(logLines().size(), 2u + 2 * std::size(turns)); // every turn answered
 }
 
 TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterInputsThatStayOnTheLine) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     enter("hello");
     enter("i am fine");
     // Inputs that end the turn early keep their text and Enter's line break; what is typed next
@@ -359,52 +364,53 @@ TEST_F(FormTest, TheInputLineShowsWhatIsTypedAfterInputsThatStayOnTheLine) {
     const QString kept[] = {"", "?!,", "  ", "hello"};
     for (const QString& text : kept) {
         enter(text);
-        typeInto(form.Memo2, "abc");
-        expectShowsTypedText(form.Memo2, "abc", qPrintable("after '" + text + "'"));
-        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
-        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
-        QTest::keyClick(form.Memo2, Qt::Key_Backspace);
+        typeInto(form.inputLine(), "abc");
+        expectShowsTypedText(form.inputLine(), "abc", qPrintable("after '" + text + "'"));
+        QTest::keyClick(form.inputLine(), Qt::Key_Backspace);
+        QTest::keyClick(form.inputLine(), Qt::Key_Backspace);
+        QTest::keyClick(form.inputLine(), Qt::Key_Backspace);
     }
     // An input long enough to wrap: the end being typed stays in view.
     const QString longLine = QString("the quick brown fox jumps over the lazy dog ").repeated(4);
-    typeInto(form.Memo2, longLine + "tail");
-    expectShowsTypedText(form.Memo2, "tail", "long input");
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
-    typeInto(form.Memo2, "after");
-    expectShowsTypedText(form.Memo2, "after", "after the long input");
+    typeInto(form.inputLine(), longLine + "tail");
+    expectShowsTypedText(form.inputLine(), "tail", "long input");
+    QTest::keyClick(form.inputLine(), Qt::Key_Return);
+    typeInto(form.inputLine(), "after");
+    expectShowsTypedText(form.inputLine(), "after", "after the long input");
 }
 
 TEST_F(FormTest, TheInputLineShowsKeysTypedWhileAReplyWasTyped) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     for (int turn = 0; turn < 4; ++turn) {
-        typeInto(form.Memo2, "hello");
+        typeInto(form.inputLine(), "hello");
         // Keys pressed during the reply wait in the queue and reach the line after the turn.
         for (QChar c : QStringLiteral("i am fine"))
             QCoreApplication::postEvent(
-                form.Memo2,
+                form.inputLine(),
                 new QKeyEvent(QEvent::KeyPress,
                               c == ' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - 'a'),
                               Qt::NoModifier, QString(c)));
-        QTest::keyClick(form.Memo2, Qt::Key_Return);
-        expectShowsTypedText(form.Memo2, "i am fine", qPrintable(QString("turn %1").arg(turn)));
-        QTest::keyClick(form.Memo2, Qt::Key_Return);
+        QTest::keyClick(form.inputLine(), Qt::Key_Return);
+        expectShowsTypedText(form.inputLine(), "i am fine",
+                             qPrintable(QString("turn %1").arg(turn)));
+        QTest::keyClick(form.inputLine(), Qt::Key_Return);
     }
 }
 
 TEST_F(FormTest, ALongPastedLineIsOneInputAndTheEndTypedAfterItShows) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     QString text;
     while (text.size() < 20000)
         text += QStringLiteral("hello there how are you today ");
     QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(form.Memo2, Qt::Key_V, Qt::ControlModifier);
-    typeInto(form.Memo2, "tail");
-    expectShowsTypedText(form.Memo2, "tail", "after a long paste");
+    QTest::keyClick(form.inputLine(), Qt::Key_V, Qt::ControlModifier);
+    typeInto(form.inputLine(), "tail");
+    expectShowsTypedText(form.inputLine(), "tail", "after a long paste");
     // Held in pieces, so that a key costs the same at any length (see the input benchmark).
-    EXPECT_GT(form.Memo2->document()->blockCount(), 10);
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    EXPECT_GT(form.inputLine()->document()->blockCount(), 10);
+    QTest::keyClick(form.inputLine(), Qt::Key_Return);
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2], "U: " + (text + "tail").toStdString());
@@ -415,7 +421,7 @@ TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
     writeContent();
     writeFile(path("data2.txt"),
               QByteArray(kDictionary) + "cafe\r\nA small restaurant.\r\n~~~\r\n");
-    TForm1& form = start();
+    MainWindow& form = start();
     struct Case {
         QString typed;
         std::vector<std::string> logged; // the turn's log lines
@@ -441,10 +447,10 @@ TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
         EXPECT_EQ(logLines(), expected);
         // The line holds only Enter's line break: no "?" and nothing left to join the next input.
         QCoreApplication::processEvents();
-        EXPECT_EQ(form.Memo2->toPlainText(), "\n");
-        EXPECT_LE(inkColumns(form.Memo2), 2);
+        EXPECT_EQ(form.inputLine()->toPlainText(), "\n");
+        EXPECT_LE(inkColumns(form.inputLine()), 2);
     }
-    EXPECT_EQ(form.memo1().Text(), "\r\ncafe\r\nA small restaurant.\r\n\r\n");
+    EXPECT_EQ(form.outputMemo().Text(), "\r\ncafe\r\nA small restaurant.\r\n\r\n");
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -452,11 +458,11 @@ TEST_F(FormTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
 
 TEST_F(FormTest, HelpShowsTheOneHelpWindowAgainWithWhatWasTypedIntoIt) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     HelpWindow help;
     form.setHelpWindow(&help);
     EXPECT_FALSE(help.isVisible());
-    form.Help1->trigger();
+    form.helpAction()->trigger();
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.windowTitle(), "Sovel Help");
     EXPECT_EQ(help.helpText()->toPlainText().split('\n').value(2),
@@ -466,7 +472,7 @@ TEST_F(FormTest, HelpShowsTheOneHelpWindowAgainWithWhatWasTypedIntoIt) {
     QTest::keyClicks(help.helpText(), "my note ");
     help.close();
     EXPECT_FALSE(help.isVisible());
-    form.Help1->trigger();
+    form.helpAction()->trigger();
     EXPECT_TRUE(help.isVisible());
     EXPECT_TRUE(help.helpText()->toPlainText().startsWith("my note Hello and welcome"));
     int helpWindows = 0;
@@ -475,26 +481,26 @@ TEST_F(FormTest, HelpShowsTheOneHelpWindowAgainWithWhatWasTypedIntoIt) {
     EXPECT_EQ(helpWindows, 1);
     // The main window stays usable while help is open.
     enter("hello");
-    EXPECT_EQ(form.Memo1->toPlainText(), "Hello there!");
+    EXPECT_EQ(form.outputPane()->toPlainText(), "Hello there!");
 }
 
 TEST_F(FormTest, DoubleClickOnTheOutputPaneChangesNothing) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     enter("hello");
-    const std::string before = form.memo1().Text();
+    const std::string before = form.outputMemo().Text();
     const QByteArray logBefore = readFile(path("log.txt"));
-    QTest::mouseDClick(form.Memo1->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
-    EXPECT_EQ(form.memo1().Text(), before);
+    QTest::mouseDClick(form.outputPane()->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
+    EXPECT_EQ(form.outputMemo().Text(), before);
     EXPECT_EQ(readFile(path("log.txt")), logBefore);
     EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     QStringList visible;
-    for (QAction* top : form.MainMenu1->actions()) {
+    for (QAction* top : form.menuBar()->actions()) {
         if (!top->isVisible())
             continue;
         // The captions as shown: "&" only marks the underlined letter.
@@ -506,21 +512,21 @@ TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
                     visible << caption + ">" + QString(item->text()).remove('&');
     }
     EXPECT_EQ(visible, (QStringList{"File", "File>Exit", "Help"}));
-    EXPECT_FALSE(form.build1->isVisible());
-    EXPECT_TRUE(form.build1->shortcut().isEmpty());
+    EXPECT_FALSE(form.mergeAction()->isVisible());
+    EXPECT_TRUE(form.mergeAction()->shortcut().isEmpty());
 
     // Without the word list folder the merge fails before writing anything.
     writeFile(path("data2.txt"), kDictionary);
-    form.build1->trigger();
+    form.mergeAction()->trigger();
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Invalid filename."});
     EXPECT_FALSE(QFile::exists(path("data4.txt")));
-    EXPECT_NE(form.memo2().Text(), "completed");
+    EXPECT_NE(form.inputMemo().Text(), "completed");
 
     ASSERT_TRUE(QDir(m_dirPath).mkdir("soveldata"));
     writeFile(path("soveldata/english-spanish.txt"), "Cat\tgato\r\n");
-    form.build1->trigger();
+    form.mergeAction()->trigger();
     EXPECT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(form.memo2().Text(), "completed");
+    EXPECT_EQ(form.inputMemo().Text(), "completed");
     const std::vector<std::string> merged = crlfLines(readFile(path("data4.txt")));
     const std::vector<std::string> expected = {"~~~", "cat", "A small feline.", "", "SPANISH: gato",
                                                "~~~", "dog", "A loyal canine.", "~~~",
@@ -531,53 +537,53 @@ TEST_F(FormTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
 
 TEST_F(FormTest, TheMenusOpenFromTheKeyboardAndTheirKeysNeverReachTheInputLine) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     HelpWindow help;
     form.setHelpWindow(&help);
     int builds = 0;
-    QObject::connect(form.build1, &QAction::triggered, [&] { ++builds; });
-    typeInto(form.Memo2, "ab");
+    QObject::connect(form.mergeAction(), &QAction::triggered, [&] { ++builds; });
+    typeInto(form.inputLine(), "ab");
     const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
 
     // F10 opens File with Exit chosen; moving along the menu bar never reaches the hidden item.
-    QTest::keyClick(form.Memo2, Qt::Key_F10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.About1; }, 2000));
-    EXPECT_EQ(form.About1->activeAction(), form.Exit1);
+    QTest::keyClick(form.inputLine(), Qt::Key_F10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.fileMenu(); }, 2000));
+    EXPECT_EQ(form.fileMenu()->activeAction(), form.exitAction());
     for (int step = 0; step < 4; ++step) {
-        QWidget* target = openMenu() ? static_cast<QWidget*>(openMenu()) : form.MainMenu1;
+        QWidget* target = openMenu() ? static_cast<QWidget*>(openMenu()) : form.menuBar();
         QTest::keyClick(target, Qt::Key_Right);
-        EXPECT_NE(form.MainMenu1->activeAction(), form.build1);
+        EXPECT_NE(form.menuBar()->activeAction(), form.mergeAction());
     }
-    QTest::keyClick(openMenu() ? static_cast<QWidget*>(openMenu()) : form.MainMenu1,
+    QTest::keyClick(openMenu() ? static_cast<QWidget*>(openMenu()) : form.menuBar(),
                     Qt::Key_Escape);
-    QTest::keyClick(form.MainMenu1, Qt::Key_Escape);
+    QTest::keyClick(form.menuBar(), Qt::Key_Escape);
     QTRY_VERIFY(openMenu() == nullptr);
 
     // Alt+H runs Help.
-    form.Memo2->setFocus();
-    QTest::keyClick(form.Memo2, Qt::Key_H, Qt::AltModifier);
+    form.inputLine()->setFocus();
+    QTest::keyClick(form.inputLine(), Qt::Key_H, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }, 2000));
     help.hide();
     form.activateWindow();
-    form.Memo2->setFocus();
+    form.inputLine()->setFocus();
 
     // Alt+F then Enter: File > Exit, which writes the closing stamp (here the test's process end
     // reports itself in the box instead of ending the process).
-    QTest::keyClick(form.Memo2, Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.About1; }, 2000));
-    EXPECT_EQ(form.About1->activeAction(), form.Exit1);
-    QTest::keyClick(form.About1, Qt::Key_Return);
+    QTest::keyClick(form.inputLine(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == form.fileMenu(); }, 2000));
+    EXPECT_EQ(form.fileMenu()->activeAction(), form.exitAction());
+    QTest::keyClick(form.fileMenu(), Qt::Key_Return);
     EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
     EXPECT_EQ(logLines().back(), stamp());
 
     // None of the menu keys reached the input line, and the hidden item never ran.
-    EXPECT_EQ(form.memo2().Text(), "ab");
+    EXPECT_EQ(form.inputMemo().Text(), "ab");
     EXPECT_EQ(builds, 0);
 }
 
 TEST_F(FormTest, TheWindowIconIsDrawnFromTheBundledSvg) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     const QIcon icon = form.windowIcon();
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 32, 48, 128}) {
@@ -600,7 +606,7 @@ TEST_F(FormTest, TheWindowIconIsDrawnFromTheBundledSvg) {
 
 TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     QWindow* window = form.windowHandle();
     ASSERT_NE(window, nullptr);
     // Exposes reach the window (which then puts its drawn image back on the screen).
@@ -649,13 +655,13 @@ TEST_F(FormTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
             return;
         }
         if (m_runtime.Sleeps().size() <= std::string("Hello there!").size()) {
-            inputDuringTurn.push_back(form.memo2().Text());
+            inputDuringTurn.push_back(form.inputMemo().Text());
             closedDuringTurn |= !form.isVisible();
             deletedDuringTurn |= doomed.isNull();
         }
     };
-    typeInto(form.Memo2, "hello");
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
+    typeInto(form.inputLine(), "hello");
+    QTest::keyClick(form.inputLine(), Qt::Key_Return);
 
     // The turn ran to its end with nothing but the repaint in between.
     EXPECT_GT(exposes, 0) << "the uncovered window was not repainted during the turn";
@@ -698,13 +704,13 @@ void collectNotifications(QAccessibleInterface* node, std::vector<Notification>&
         collectNotifications(node->child(i), found);
 }
 
-std::vector<Notification> notifications(TForm1& form) {
+std::vector<Notification> notifications(MainWindow& form) {
     std::vector<Notification> found;
     collectNotifications(QAccessible::queryAccessibleInterface(&form), found);
     return found;
 }
 
-QStringList showingNotifications(TForm1& form) {
+QStringList showingNotifications(MainWindow& form) {
     QStringList names;
     for (const Notification& n : notifications(form))
         if (n.showing)
@@ -714,7 +720,7 @@ QStringList showingNotifications(TForm1& form) {
 
 TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     // Each finished answer, and then each remark, is shown as a notification of its own, named
     // with the whole text; the earlier ones are no longer showing.
     struct Step {
@@ -727,7 +733,7 @@ TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) 
         {[&] { enter("define emu"); }, "Sorry I have no data on that word"},
         {[&] {
              m_runtime.QueueDraws({0});
-             form.Timer1Timer();
+             form.idleTick();
          },
          "Nice day."},
         {[&] { enter("?!"); }, ""}, // no answer, nothing said
@@ -750,7 +756,7 @@ TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) 
     // Sighted users see no change: the window draws the same without them.
     enter("hello");
     QWidget* client = form.centralWidget();
-    const QRect pane = form.Panel1->geometry();
+    const QRect pane = form.findChild<QFrame*>("outputPanel")->geometry();
     const QImage with = client->grab(pane).toImage();
     for (const Notification& n : notifications(form)) {
         ASSERT_NE(n.widget, nullptr);
@@ -761,12 +767,12 @@ TEST_F(FormTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNothing) 
 
 TEST_F(FormTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     HelpWindow help;
     form.setHelpWindow(&help);
-    typeInto(form.Memo2, "ab");
+    typeInto(form.inputLine(), "ab");
 
-    QTest::keyClick(form.Memo2, Qt::Key_F1);
+    QTest::keyClick(form.inputLine(), Qt::Key_F1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }, 2000));
     EXPECT_GT(inkRows(help.helpText()->viewport()), 10); // the help text is drawn
     // Help is a window of its own for a screen reader, not a filler inside the application.
@@ -785,24 +791,24 @@ TEST_F(FormTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 2000));
 
     // Ctrl+Q is File > Exit: the closing stamp (the test's process end reports itself in the box).
-    form.Memo2->setFocus();
-    QTest::keyClick(form.Memo2, Qt::Key_Q, Qt::ControlModifier);
+    form.inputLine()->setFocus();
+    QTest::keyClick(form.inputLine(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
     EXPECT_EQ(logLines().back(), stamp());
     // None of these keys reached the input line.
-    EXPECT_EQ(form.memo2().Text(), "ab");
+    EXPECT_EQ(form.inputMemo().Text(), "ab");
 }
 
 TEST_F(FormTest, TheOutputPaneKeepsAKeyboardCaretAndTypedOutputStillLandsAtTheEnd) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     std::string entry;
     for (int i = 0; i < 60; ++i)
         entry += "line " + std::to_string(i) + "\r\n";
-    form.memo1().SetText(entry);
-    QTest::keyClick(form.Memo2, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form.Memo1);
-    QPlainTextEdit* pane = form.Memo1;
+    form.outputMemo().SetText(entry);
+    QTest::keyClick(form.inputLine(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.outputPane());
+    QPlainTextEdit* pane = form.outputPane();
     const auto caretLine = [&] { return pane->textCursor().blockNumber(); };
     const auto caretInView = [&] { return pane->viewport()->rect().contains(pane->cursorRect()); };
 
@@ -829,21 +835,21 @@ TEST_F(FormTest, TheOutputPaneKeepsAKeyboardCaretAndTypedOutputStillLandsAtTheEn
     QTest::keyClicks(pane, "x y");
     QTest::keyClick(pane, Qt::Key_Backspace);
     QTest::keyClick(pane, Qt::Key_Return);
-    EXPECT_EQ(form.memo1().Text(), entry);
+    EXPECT_EQ(form.outputMemo().Text(), entry);
 
     // A remark typed meanwhile lands at the end and leaves the caret and the view where they were.
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(pane, Qt::Key_Down);
     const int scrolled = pane->verticalScrollBar()->value();
     m_runtime.QueueDraws({0});
-    form.Timer1Timer();
-    EXPECT_EQ(form.memo1().Text(), entry + "Nice day.\r\n");
+    form.idleTick();
+    EXPECT_EQ(form.outputMemo().Text(), entry + "Nice day.\r\n");
     EXPECT_EQ(caretLine(), 5);
     EXPECT_EQ(pane->verticalScrollBar()->value(), scrolled);
     // A caret at the end moves on with the text.
     QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
     m_runtime.QueueDraws({0});
-    form.Timer1Timer();
+    form.idleTick();
     EXPECT_EQ(pane->textCursor().position(), pane->document()->characterCount() - 1);
 }
 
@@ -856,7 +862,7 @@ TEST_F(FormTest, OnASmallScreenTheWindowIsMovedAndIfNeedBeShrunkIntoIt) {
         QRect client; // the window's client area (its frame is 8 wider and 31 higher)
     };
     const std::vector<Case> cases = {
-        {{0, 0, 1280, 1024}, {252, 88, 851, 597}}, // room enough: the form's own place
+        {{0, 0, 1280, 1024}, {252, 88, 851, 597}}, // room enough: the window's usual place
         {{0, 0, 1024, 768}, {165, 88, 851, 597}},  // moved left only
         {{100, 50, 900, 700}, {141, 88, 851, 597}},
         {{0, 0, 800, 600}, {0, 0, 792, 569}}, // moved and shrunk
@@ -871,17 +877,17 @@ TEST_F(FormTest, OnASmallScreenTheWindowIsMovedAndIfNeedBeShrunkIntoIt) {
                                      .toStdString();
         ASSERT_TRUE(offscreenscreen::resize(c.screen)) << name;
         m_form.reset();
-        TForm1& form = start();
+        MainWindow& form = start();
         EXPECT_EQ(QRect(form.pos(), form.size()), c.client) << name;
         EXPECT_TRUE(c.screen.contains(QRect(form.pos(), form.size() + QSize(8, 31)))) << name;
         // What matters is drawn inside the window: the input line at its bottom showing what is
         // typed, the output pane with its scroll bar up to its right edge.
-        typeInto(form.Memo2, "hello");
-        const QRect input(form.Memo2->mapTo(&form, QPoint()), form.Memo2->size());
+        typeInto(form.inputLine(), "hello");
+        const QRect input(form.inputLine()->mapTo(&form, QPoint()), form.inputLine()->size());
         EXPECT_EQ(input.bottom(), form.rect().bottom()) << name;
         EXPECT_EQ(input.height(), 25) << name;
-        EXPECT_GE(inkColumns(form.Memo2), 10) << name;
-        QScrollBar* bar = form.Memo1->verticalScrollBar();
+        EXPECT_GE(inkColumns(form.inputLine()), 10) << name;
+        QScrollBar* bar = form.outputPane()->verticalScrollBar();
         EXPECT_TRUE(form.rect().contains(QRect(bar->mapTo(&form, QPoint()), bar->size()))) << name;
         EXPECT_GE(bar->mapTo(&form, QPoint(bar->width(), 0)).x(), form.width() - 4) << name;
     }
@@ -892,27 +898,27 @@ TEST_F(FormTest, OnASmallScreenTheWindowIsMovedAndIfNeedBeShrunkIntoIt) {
 
 TEST_F(FormTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoesOn) {
     // No data files at all: the phrase load fails.
-    TForm1& form = start();
+    MainWindow& form = start();
     EXPECT_EQ(m_boxes, std::vector<std::string>{"File not found."});
     EXPECT_EQ(m_boxWhileWindowShown, std::vector<bool>{false});
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.Memo3.Line(0), "Memo3"); // the dictionary memo keeps its design-time text
+    EXPECT_EQ(form.dictionary().Line(0), "Memo3"); // no load replaced the initial line
     EXPECT_FALSE(QFile::exists(path("log.txt")));
 
     // Without a log every Enter stops at its first log write; the trimmed input stays, with
     // Enter's line break at the caret, which writing the text put at the start.
     enter("  hello");
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
-    EXPECT_EQ(form.memo2().Text(), "\r\nhello");
+    EXPECT_EQ(form.inputMemo().Text(), "\r\nhello");
     // File > Exit fails the same way and the program keeps running.
-    form.Exit1->trigger();
+    form.exitAction()->trigger();
     EXPECT_EQ(m_boxes.size(), 3u);
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
 }
 
 TEST_F(FormTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {
     writeContent();
-    TForm1& form = start();
+    MainWindow& form = start();
     enter("hello");
     QTimer::singleShot(0, &form, [&] { form.close(); });
     QTimer watchdog; // ends a loop that the close did not end
@@ -931,12 +937,12 @@ TEST_F(FormTest, FileExitWritesTheClosingStampAndEndsTheProcessEvenInsideARemark
     qputenv(kSharedDirVariable, m_dirPath.toLocal8Bit());
     const auto runAndExit = [this] {
         // Exit by the real process end, as in the program.
-        TForm1 form(m_runtime);
+        MainWindow form(m_runtime);
         form.show();
         enterLine(form, "hello");
         // File > Exit chosen while an idle remark is being typed.
-        QMetaObject::invokeMethod(form.Exit1, &QAction::trigger, Qt::QueuedConnection);
-        form.Timer1Timer();
+        QMetaObject::invokeMethod(form.exitAction(), &QAction::trigger, Qt::QueuedConnection);
+        form.idleTick();
         std::_Exit(3); // not reached when Exit ended the process
     };
     EXPECT_EXIT(runAndExit(), ::testing::ExitedWithCode(0), "");

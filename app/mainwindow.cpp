@@ -1,11 +1,12 @@
 // The main window: its controls and settings, the welcome text, and the binding of its events to
 // the conversation engine, the log, the dictionary and the help window.
-#include "app/sovel1.h"
+#include "app/mainwindow.h"
 
 #include "app/cp1252.h"
 #include "app/errorbox.h"
 #include "app/fonts.h"
 #include "app/helpwindow.h"
+#include "app/inputline.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/screenreader.h"
@@ -36,20 +37,33 @@ static void initIconResources() {
 
 namespace {
 
-// The form's outer frame at 96 dpi. Qt sizes the client area, so a nominal frame of 4 pixels a
-// side and a caption of 23 is taken off.
+// The window's outer frame where the screen has room for it, at 96 dpi. Qt sizes the client
+// area, so a nominal frame of 4 pixels a side and a caption of 23 is taken off.
 constexpr int kLeft = 252, kTop = 88, kWidth = 859, kHeight = 628;
 constexpr int kFrameX = 8, kFrameY = 31;
+// The first idle remark is due this long after the window is made.
 constexpr int kIdleInterval = 20000;
+
+// The window's outer frame on a screen with this available area: at its usual place and size
+// when they fit, otherwise moved, and shrunk if need be, into the area.
+QRect fittedFrame(const QRect& available) {
+    // Each way: no larger than the area, then moved back just far enough to end inside it, but
+    // never past its left or top edge (the caption and the menu stay on the screen).
+    const int width = std::min(kWidth, available.width());
+    const int height = std::min(kHeight, available.height());
+    const int left = std::max(available.left(), std::min(kLeft, available.right() + 1 - width));
+    const int top = std::max(available.top(), std::min(kTop, available.bottom() + 1 - height));
+    return QRect(left, top, width, height);
+}
 
 } // namespace
 
-// ---- Form ---------------------------------------------------------------------------------
+// ---- Construction ------------------------------------------------------------------------
 
-TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* parent)
+MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWidget* parent)
     : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
     fonts::loadBundledFonts();
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Sovel " SOVEL_VERSION));
     setWindowIcon(programIcon());
     // Minimise and maximise only: no close button and no system menu.
@@ -69,135 +83,131 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     buildMenu();
 
     // The idle countdown starts with the window, before the start-up sequence.
-    Timer1 = new QtIdleTimer(kIdleInterval, this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setOnTimer([this] { Timer1Timer(); });
-    Timer1->SetEnabled(true);
+    m_idleTimer = new QtIdleTimer(kIdleInterval, this);
+    m_idleTimer->setObjectName(QStringLiteral("idleTimer"));
+    m_idleTimer->setOnTimer([this] { idleTick(); });
+    m_idleTimer->SetEnabled(true);
 
     m_engine = std::make_unique<ConversationEngine>(
-        *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
-        [this](const std::string& word) { return LookupDefinition(word, *m_memo1, Memo3); });
+        *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
+        [this](const std::string& word) {
+            return LookupDefinition(word, *m_outputMemo, m_dictionary);
+        });
     // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
     // a dictionary entry joined with blanks, runs of blanks said as one.
     m_engine->SetOnOutputDone([this](const std::string& text) {
         screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
     });
 
-    FormCreate();
+    startUp();
 }
 
-TForm1::~TForm1() {
-    Timer1->SetEnabled(false);
+MainWindow::~MainWindow() {
+    m_idleTimer->SetEnabled(false);
 }
 
-void TForm1::buildControls() {
+void MainWindow::buildControls() {
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    Panel1 = new QFrame(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    auto* panel = new QVBoxLayout(Panel1);
+    m_outputPanel = new QFrame(client);
+    m_outputPanel->setObjectName(QStringLiteral("outputPanel"));
+    m_outputPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_outputPanel->setLineWidth(1);
+    auto* panel = new QVBoxLayout(m_outputPanel);
     panel->setContentsMargins(1, 1, 1, 1);
     panel->setSpacing(0);
 
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
+    m_outputPane = new QPlainTextEdit(m_outputPanel);
+    m_outputPane->setObjectName(QStringLiteral("outputPane"));
+    m_outputPane->setReadOnly(true);
     // Read-only, with a caret that the arrows, Page Up/Down and Home/End move, so that the pane
     // can be read a line at a time (a screen reader reads the caret's line).
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setAccessibleName(QStringLiteral("Sovel says"));
-    Memo1->setAccessibleDescription(
+    m_outputPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_outputPane->setAccessibleName(QStringLiteral("Sovel says"));
+    m_outputPane->setAccessibleDescription(
         QStringLiteral("Replies, dictionary entries and remarks. Read-only: the arrow keys move "
                        "through the text."));
-    Memo1->setFont(fonts::memoFont());
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    m_outputPane->setFont(fonts::memoFont());
+    m_outputPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_outputPane->setTabChangesFocus(true);
     // Typed output adds a character at a time; nothing in the pane is ever undone.
-    Memo1->setUndoRedoEnabled(false);
-    panel->addWidget(Memo1, 1);
+    m_outputPane->setUndoRedoEnabled(false);
+    panel->addWidget(m_outputPane, 1);
 
-    StatusBar1 = new QStatusBar(Panel1);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
-    StatusBar1->setSizeGripEnabled(false);
-    panel->addWidget(StatusBar1);
+    m_statusBar = new QStatusBar(m_outputPanel);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedHeight(19);
+    m_statusBar->setSizeGripEnabled(false);
+    panel->addWidget(m_statusBar);
 
-    Memo2 = new InputLine(client);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setFont(fonts::memoFont());
-    Memo2->setFixedHeight(25);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setTabChangesFocus(true);
-    Memo2->setOnKeyPress([this](char key) { Memo2KeyPress(key); });
-    Memo2->setAccessibleName(QStringLiteral("You say"));
-    Memo2->setAccessibleDescription(
+    m_inputLine = new InputLine(client);
+    m_inputLine->setObjectName(QStringLiteral("inputLine"));
+    m_inputLine->setFont(fonts::memoFont());
+    m_inputLine->setFixedHeight(25);
+    m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inputLine->setTabChangesFocus(true);
+    m_inputLine->setOnKeyPress([this](char key) { inputTurn(key); });
+    m_inputLine->setAccessibleName(QStringLiteral("You say"));
+    m_inputLine->setAccessibleDescription(
         QStringLiteral("Type a message, or define and a word, and press Enter. F1 opens Help."));
 
-    column->addWidget(Panel1, 1);
-    column->addWidget(Memo2);
+    column->addWidget(m_outputPanel, 1);
+    column->addWidget(m_inputLine);
     setCentralWidget(client);
-    // Tab order 0: the input line has the focus when the window opens.
-    setTabOrder(Memo2, Memo1);
-    Memo2->setFocus();
+    // The input line comes first in the tab order and has the focus when the window opens.
+    setTabOrder(m_inputLine, m_outputPane);
+    m_inputLine->setFocus();
 
-    m_memo1 = new QtMemo(Memo1, this);
-    m_memo2 = new QtMemo(Memo2, this);
+    m_outputMemo = new QtMemo(m_outputPane, this);
+    m_inputMemo = new QtMemo(m_inputLine, this);
     std::string welcome;
     for (const QString& line : welcomeLines())
         welcome += cp1252::fromQString(line) + "\r\n";
-    m_memo1->SetText(welcome);
+    m_outputMemo->SetText(welcome);
 }
 
-void TForm1::buildMenu() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+// ---- Menu and keys -----------------------------------------------------------------------
+
+void MainWindow::buildMenu() {
+    m_menuBar = menuBar();
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
 
     // The underlined letters open the menus from the keyboard: Alt+F opens File with Exit
     // chosen, Alt+H runs Help. Alt alone moves into the menu bar.
-    About1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    About1->setObjectName(QStringLiteral("About1"));
-    Exit1 = About1->addAction(QStringLiteral("Exit"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_exitAction, &QAction::triggered, this, [this] { exitProgram(); });
 
     // A top-level item with its own action, no sub-menu.
-    Help1 = MainMenu1->addAction(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    Help1->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    m_helpAction = m_menuBar->addAction(QStringLiteral("&Help"));
+    m_helpAction->setObjectName(QStringLiteral("helpAction"));
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_helpAction, &QAction::triggered, this, [this] { showHelp(); });
 
     // The maker's merge command: in the menu bar but never shown, with no short-cut.
-    build1 = MainMenu1->addAction(QStringLiteral("build"));
-    build1->setObjectName(QStringLiteral("build1"));
-    build1->setVisible(false);
-    connect(build1, &QAction::triggered, this, [this] { build1Click(); });
+    m_mergeAction = m_menuBar->addAction(QStringLiteral("build"));
+    m_mergeAction->setObjectName(QStringLiteral("mergeAction"));
+    m_mergeAction->setVisible(false);
+    connect(m_mergeAction, &QAction::triggered, this, [this] { runTranslationMerge(); });
 
-    MenuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    MenuKey->setObjectName(QStringLiteral("MenuKey"));
-    connect(MenuKey, &QShortcut::activated, this, [this] {
-        MainMenu1->setActiveAction(About1->menuAction());
-        About1->setActiveAction(Exit1);
+    m_menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    m_menuKey->setObjectName(QStringLiteral("menuKey"));
+    connect(m_menuKey, &QShortcut::activated, this, [this] {
+        m_menuBar->setActiveAction(m_fileMenu->menuAction());
+        m_fileMenu->setActiveAction(m_exitAction);
     });
 }
 
-QRect TForm1::fittedFrame(const QRect& available) {
-    // Each way: no larger than the area, then moved back just far enough to end inside it, but
-    // never past its left or top edge (the caption and the menu stay on the screen).
-    const int width = std::min(kWidth, available.width());
-    const int height = std::min(kHeight, available.height());
-    const int left = std::max(available.left(), std::min(kLeft, available.right() + 1 - width));
-    const int top = std::max(available.top(), std::min(kTop, available.bottom() + 1 - height));
-    return QRect(left, top, width, height);
-}
+// ---- Icon and welcome text -------------------------------------------------------------
 
-QIcon TForm1::programIcon() {
+QIcon MainWindow::programIcon() {
     static const QIcon icon = [] {
         initIconResources();
         QIcon drawn;
@@ -217,7 +227,7 @@ QIcon TForm1::programIcon() {
     return icon;
 }
 
-QStringList TForm1::welcomeLines() {
+QStringList MainWindow::welcomeLines() {
     return {
         QStringLiteral("Hello and welcome to Sovel, the AI English dictionary."),
         QString(),
@@ -240,42 +250,42 @@ QStringList TForm1::welcomeLines() {
     };
 }
 
-TMemo& TForm1::memo1() const {
-    return *m_memo1;
+TMemo& MainWindow::outputMemo() const {
+    return *m_outputMemo;
 }
-TMemo& TForm1::memo2() const {
-    return *m_memo2;
+TMemo& MainWindow::inputMemo() const {
+    return *m_inputMemo;
 }
 
 // ---- Event handlers -----------------------------------------------------------------------
 
-void TForm1::FormCreate() {
+void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
-    errorbox::guard(nullptr, [this] { RunStartupSequence(m_runtime, Memo3, m_log, this); });
+    errorbox::guard(nullptr, [this] { RunStartupSequence(m_runtime, m_dictionary, m_log, this); });
 }
 
-void TForm1::Memo2KeyPress(char key) {
+void MainWindow::inputTurn(char key) {
     errorbox::guard(this, [&] { m_engine->Memo2KeyPress(key); });
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::idleTick() {
     errorbox::guard(this, [this] { m_engine->Timer1Timer(); });
 }
 
-void TForm1::Exit1Click() {
+void MainWindow::exitProgram() {
     // Ends the process from inside CloseConversationLog; it returns only when the closing write
     // failed, and then the program goes on.
     errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
 }
 
-void TForm1::setHelpWindow(HelpWindow* window) {
+void MainWindow::setHelpWindow(HelpWindow* window) {
     m_helpWindow = window;
     // Closing help gives the keyboard back to this window, also without a window manager.
     if (m_helpWindow)
         m_helpWindow->installEventFilter(this);
 }
 
-void TForm1::Help1Click() {
+void MainWindow::showHelp() {
     if (!m_helpWindow)
         return;
     m_helpWindow->show();
@@ -283,18 +293,19 @@ void TForm1::Help1Click() {
     m_helpWindow->activateWindow();
 }
 
-void TForm1::build1Click() {
+void MainWindow::runTranslationMerge() {
     errorbox::guard(this, [this] {
-        MergeTranslations(m_runtime, [this](const std::string& text) { m_memo2->SetText(text); });
+        MergeTranslations(m_runtime,
+                          [this](const std::string& text) { m_inputMemo->SetText(text); });
     });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     QCoreApplication::quit();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_helpWindow && event->type() == QEvent::Hide && isVisible()) {
         activateWindow();
         raise();
