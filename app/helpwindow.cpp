@@ -3,6 +3,7 @@
 
 #include "app/fonts.h"
 #include "app/screenreader.h"
+#include "app/welcometext.h"
 
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -21,7 +22,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_helpText->setObjectName(QStringLiteral("helpText"));
     m_helpText->setFont(fonts::memoFont());
     m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_helpText->setPlainText(helpLines().join(QLatin1Char('\n')));
+    m_helpText->setPlainText(welcometext::helpLines().join(QLatin1Char('\n')));
     m_helpText->setAccessibleName(QStringLiteral("Help text"));
     m_helpText->setAccessibleDescription(
         QStringLiteral("How to use Sovel. You may edit it. Escape closes the help window."));
@@ -33,29 +34,4 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_helpText);
-}
-
-QStringList HelpWindow::helpLines() {
-    return {
-        QStringLiteral("Hello and welcome to Sovel, the AI English dictionary."),
-        QString(),
-        QStringLiteral("Sovel has Artificial Intelligence, you can chat to it like a person and "
-                       "it will try to respond as you would expect a "),
-        QStringLiteral("person to."),
-        QString(),
-        QStringLiteral("Type hello and see what happens. "),
-        QString(),
-        QStringLiteral("To access the dictionary simply type :"),
-        QString(),
-        QStringLiteral("Define x  "),
-        QString(),
-        QStringLiteral("press enter to get a defintion of x."),
-        QString(),
-        QStringLiteral("Thanks"),
-        QString(),
-        QStringLiteral("Written by the Sovel team"),
-        QStringLiteral("https://sovel.example.org"),
-        QStringLiteral("hello@sovel.example.org"),
-        QString(),
-    };
 }

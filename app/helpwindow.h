@@ -12,9 +12,6 @@ class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    // The help text as first shown, one entry a line.
-    static QStringList helpLines();
-
     QPlainTextEdit* helpText() const { return m_helpText; }
 
 private:

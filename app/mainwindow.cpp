@@ -1,5 +1,5 @@
-// The main window: its controls and settings, the welcome text, and the binding of its events to
-// the conversation engine, the log, the dictionary and the help window.
+// The main window: its controls and settings, and the binding of its events to the conversation
+// engine, the log, the dictionary and the help window.
 #include "app/mainwindow.h"
 
 #include "app/cp1252.h"
@@ -11,6 +11,7 @@
 #include "app/qtmemo.h"
 #include "app/screenreader.h"
 #include "app/version.h"
+#include "app/welcometext.h"
 #include "datafiles/startup.h"
 #include "dictionary/lookup.h"
 #include "dictionary/translationmerge.h"
@@ -58,7 +59,7 @@ QRect fittedFrame(const QRect& available) {
 
 } // namespace
 
-// ---- Construction ------------------------------------------------------------------------
+// ---- Construction ---------------------------------------------------------------------------
 
 MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWidget* parent)
     : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
@@ -165,12 +166,12 @@ void MainWindow::buildControls() {
     m_outputMemo = new QtMemo(m_outputPane, this);
     m_inputMemo = new QtMemo(m_inputLine, this);
     std::string welcome;
-    for (const QString& line : welcomeLines())
+    for (const QString& line : welcometext::paneLines())
         welcome += cp1252::fromQString(line) + "\r\n";
     m_outputMemo->SetText(welcome);
 }
 
-// ---- Menu and keys -----------------------------------------------------------------------
+// ---- Menu and keys --------------------------------------------------------------------------
 
 void MainWindow::buildMenu() {
     m_menuBar = menuBar();
@@ -205,7 +206,7 @@ void MainWindow::buildMenu() {
     });
 }
 
-// ---- Icon and welcome text -------------------------------------------------------------
+// ---- Icon -----------------------------------------------------------------------------------
 
 QIcon MainWindow::programIcon() {
     static const QIcon icon = [] {
@@ -227,29 +228,6 @@ QIcon MainWindow::programIcon() {
     return icon;
 }
 
-QStringList MainWindow::welcomeLines() {
-    return {
-        QStringLiteral("Hello and welcome to Sovel, the AI English dictionary."),
-        QString(),
-        QStringLiteral("Sovel has Artificial Intelligence, you can chat to it like a person and "
-                       "it will try to respond as you would expect a person to."),
-        QString(),
-        QStringLiteral("Type hello and see what happens. "),
-        QString(),
-        QStringLiteral("To access the dictionary simply type :"),
-        QString(),
-        QStringLiteral("Define x  "),
-        QString(),
-        QStringLiteral("press enter to get a defintion of x."),
-        QString(),
-        QStringLiteral("Thanks"),
-        QString(),
-        QStringLiteral("Written by the Sovel team"),
-        QStringLiteral("https://sovel.example.org"),
-        QStringLiteral("hello@sovel.example.org"),
-    };
-}
-
 TMemo& MainWindow::outputMemo() const {
     return *m_outputMemo;
 }
@@ -257,7 +235,7 @@ TMemo& MainWindow::inputMemo() const {
     return *m_inputMemo;
 }
 
-// ---- Event handlers -----------------------------------------------------------------------
+// ---- Event handlers -------------------------------------------------------------------------
 
 void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.

@@ -56,8 +56,6 @@ public:
     void showHelp();            // Help
     void runTranslationMerge(); // the hidden build item
 
-    // The welcome text of the output pane, one entry a line.
-    static QStringList welcomeLines();
     // The window icon, drawn from the bundled SVG at the usual icon sizes.
     static QIcon programIcon();
 

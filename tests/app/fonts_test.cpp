@@ -6,6 +6,7 @@
 #include "app/helpwindow.h"
 #include "app/inputline.h"
 #include "app/mainwindow.h"
+#include "app/welcometext.h"
 #include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
@@ -254,7 +255,7 @@ TEST_F(FontsTest, TheHelpTextIsDrawnWithItsOwnLineBreaksOnly) {
     HelpWindow help;
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
-    const QStringList text = HelpWindow::helpLines();
+    const QStringList text = welcometext::helpLines();
     ASSERT_EQ(help.helpText()->document()->blockCount(), text.size());
     expectOneRowEach(help.helpText(), text);
 }
