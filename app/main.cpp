@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
+#include "app/programicon.h"
 #include "app/version.h"
 #include "platform/runtime.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     fonts::loadBundledFonts();
     QApplication::setFont(fonts::formFont());
     // The help window and the error box show the program's icon too.
-    QApplication::setWindowIcon(MainWindow::programIcon());
+    QApplication::setWindowIcon(programIcon());
 
     SystemRuntime runtime;
     runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });

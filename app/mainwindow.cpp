@@ -7,6 +7,7 @@
 #include "app/fonts.h"
 #include "app/helpwindow.h"
 #include "app/inputline.h"
+#include "app/programicon.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/screenreader.h"
@@ -22,19 +23,11 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <algorithm>
-
-// The icon's resources are in a static library: registered by hand, outside any namespace.
-static void initIconResources() {
-    Q_INIT_RESOURCE(sovelicon);
-}
 
 namespace {
 
@@ -204,28 +197,6 @@ void MainWindow::buildMenu() {
         m_menuBar->setActiveAction(m_fileMenu->menuAction());
         m_fileMenu->setActiveAction(m_exitAction);
     });
-}
-
-// ---- Icon -----------------------------------------------------------------------------------
-
-QIcon MainWindow::programIcon() {
-    static const QIcon icon = [] {
-        initIconResources();
-        QIcon drawn;
-        QSvgRenderer svg(QStringLiteral(":/icons/sovel.svg"));
-        if (!svg.isValid())
-            return drawn;
-        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            svg.render(&painter);
-            painter.end();
-            drawn.addPixmap(pixmap);
-        }
-        return drawn;
-    }();
-    return icon;
 }
 
 TMemo& MainWindow::outputMemo() const {

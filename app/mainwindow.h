@@ -16,7 +16,6 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 
-#include <QIcon>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -55,9 +54,6 @@ public:
     void exitProgram();         // File > Exit
     void showHelp();            // Help
     void runTranslationMerge(); // the hidden build item
-
-    // The window icon, drawn from the bundled SVG at the usual icon sizes.
-    static QIcon programIcon();
 
     QPlainTextEdit* outputPane() const { return m_outputPane; }
     InputLine* inputLine() const { return m_inputLine; }
