@@ -7,6 +7,7 @@
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "platform/exception.h"
+#include "tests/support/seededrandom.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -439,11 +440,8 @@ protected:
 };
 
 TEST_F(LongLineTest, EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack) {
-    const unsigned seed = qEnvironmentVariableIsSet("SOVEL_TEST_SEED")
-                              ? qEnvironmentVariableIntValue("SOVEL_TEST_SEED")
-                              : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng =
+        SeededRandom("LongLineTest.EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack");
     const auto draw = [&rng](int n) { return static_cast<int>(rng() % unsigned(n)); };
     const auto words = [&](int size) {
         QString text;

@@ -10,6 +10,7 @@
 #include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/seededrandom.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,7 +109,7 @@ const std::vector<std::string> kKernedWords = {
 const std::vector<std::string> kPlainWords = {"spue",    "chuck", "a",  "the",  "of",   "mmm",
                                               "illicit", "fill",  "to", "1998", "shop", "idiom"};
 
-NearLimitLines makeNearLimitLines(std::mt19937& rng, int count,
+NearLimitLines makeNearLimitLines(std::mt19937_64& rng, int count,
                                   const std::vector<std::string>& words) {
     NearLimitLines out;
     for (int i = 0; i < count; ++i) {
@@ -216,11 +217,8 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 // one word more, and the pane breaks the line: the table and the width are neither too narrow
 // nor too generous.
 TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
-    const unsigned seed = qEnvironmentVariableIsSet("SOVEL_TEST_SEED")
-                              ? qEnvironmentVariableIntValue("SOVEL_TEST_SEED")
-                              : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng =
+        SeededRandom("FontsTest.AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks");
     const NearLimitLines kerned = makeNearLimitLines(rng, 7, kKernedWords);
     const NearLimitLines plain = makeNearLimitLines(rng, 7, kPlainWords);
     QStringList shown = {QString(), QStringLiteral("longword")};
