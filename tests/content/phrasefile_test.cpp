@@ -285,6 +285,17 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"how tall are you", "very well"},
         {"no way", "What would you like instead"},
         {"tell me a knock knock joke", "Who's there"},
+        // A device that "died" gets no condolences for a loved one, and a day that went wrong
+        // in many ways is not answered about its bus alone.
+        {"my laptop just died in the middle of my essay", "Losing someone"},
+        {"i woke up late then i missed the bus and failed the test", "another one soon"},
+        // Asked to go on, Sovel says it has no more to tell instead of offering an unrelated fact.
+        {"tell me more about that", "word I'm fond of"},
+        {"and then", "word I'm fond of"},
+        // A mood whose cause the user says they do not know is not asked for its cause.
+        {"i am feeling really happy today and i do not know why", "What's making you happy"},
+        // Asked for an opposite, Sovel does not hand the question back to the user.
+        {"what is the opposite of ancient", "what it isn't"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
