@@ -162,7 +162,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         // news with a day to it, farewells, questions about words that a definition does not
         // answer, and questions to Sovel about itself.
         {"that's true", "that's thats true"},
-        {"fair enough", "fair enough"},
+        {"fair enough", "fair enough enough."},
         {"knock knock", "knock knock"},
         {"sorry i was rude", "sorry i was rude mean"},
         {"ugh so bored rn", "so bored rn"},
@@ -320,9 +320,9 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
-        {"tuning-round7", 207},
+        {"heldout-test", 173},  {"tuning-round2", 269}, {"tuning-round3", 1189},
+        {"tuning-round4", 281}, {"tuning-round5", 199}, {"tuning-round6", 159},
+        {"tuning-round7", 209},
     };
     for (auto c : cases) {
         auto outcomes =
