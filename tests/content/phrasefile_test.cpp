@@ -176,6 +176,20 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"do you have any brothers or sisters", "do you have any siblings brothers sisters"},
         {"do you remember what i said", "do you remember what i said told"},
         {"thank u so much!!", "thank u so much thanks"},
+        // Careful typists end a line with a period, which stays on the last word, or add
+        // Sovel's name: the short social lines have triggers for these forms too.
+        {"Hello.", "hello."},
+        {"Hi.", "hi."},
+        {"Hello, Sovel.", "hello hi sovel."},
+        {"Goodbye.", "goodbye."},
+        {"Goodbye, Sovel.", "goodbye bye sovel."},
+        {"Bye.", "bye."},
+        {"Thanks.", "thanks."},
+        {"Thank you.", "thank u you."},
+        {"Sorry.", "sorry."},
+        {"Yes.", "yes."},
+        {"I agree.", "i agree agree."},
+        {"Take care.", "take care care."},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -296,6 +310,9 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i am feeling really happy today and i do not know why", "What's making you happy"},
         // Asked for an opposite, Sovel does not hand the question back to the user.
         {"what is the opposite of ancient", "what it isn't"},
+        {"how tall r u", "very well"},
+        // A day the user calls terrible is not asked how it was.
+        {"today was terrible", "all in all"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
