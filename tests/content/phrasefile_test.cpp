@@ -169,7 +169,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"there's nothing to do", "there's nothing to do i have"},
         {"my nan passed away on friday", "my passed away on"},
         {"my goldfish died this morning", "my died this morning week"},
-        {"catch you later", "catch you later"},
+        {"catch you later", "catch you later later."},
         {"it was nice talking to you", "nice talking to you"},
         {"what's the opposite of hot", "what's whats the opposite of"},
         {"how do you pronounce quinoa", "how do you i pronounce"},
@@ -190,6 +190,9 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"Yes.", "yes."},
         {"I agree.", "i agree agree."},
         {"Take care.", "take care care."},
+        {"I am sad.", "i am sad sad."},
+        {"Never mind.", "never mind mind."},
+        {"You are right.", "you are right right."},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
