@@ -162,14 +162,14 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         // news with a day to it, farewells, questions about words that a definition does not
         // answer, and questions to Sovel about itself.
         {"that's true", "that's thats true"},
-        {"fair enough", "fair enough enough."},
+        {"fair enough", "fair enough"},
         {"knock knock", "knock knock"},
         {"sorry i was rude", "sorry i was rude mean"},
         {"ugh so bored rn", "so bored rn"},
         {"there's nothing to do", "there's nothing to do i have"},
         {"my nan passed away on friday", "my passed away on"},
         {"my goldfish died this morning", "my died this morning week"},
-        {"catch you later", "catch you later later."},
+        {"catch you later", "catch you later"},
         {"it was nice talking to you", "nice talking to you"},
         {"what's the opposite of hot", "what's whats the opposite of"},
         {"how do you pronounce quinoa", "how do you i pronounce"},
@@ -188,11 +188,15 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"Thank you.", "thank u you."},
         {"Sorry.", "sorry."},
         {"Yes.", "yes."},
-        {"I agree.", "i agree agree."},
-        {"Take care.", "take care care."},
-        {"I am sad.", "i am sad sad."},
-        {"Never mind.", "never mind mind."},
-        {"You are right.", "you are right right."},
+        // A trigger of four words or more can take its last word with the period as one word
+        // more and still answer a line that adds a word of its own; a shorter one cannot, so
+        // short triggers stay as they are.
+        {"I lost my job.", "i lost my job job."},
+        {"Tell me another joke.", "tell me another joke joke."},
+        {"i lost my job today", "i lost my job job."},
+        {"yeah fair enough", "fair enough"},
+        {"i'm ill again", "i'm ill"},
+        {"ok take care", "take care"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
