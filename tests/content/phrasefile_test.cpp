@@ -320,6 +320,9 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"how tall r u", "very well"},
         // A day the user calls terrible is not asked how it was.
         {"today was terrible", "all in all"},
+        // Wherever the user is going, Sovel does not wish them fun before it knows where.
+        {"i'm going to the hospital", "have fun"},
+        {"i'm going to the funeral", "have fun"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
