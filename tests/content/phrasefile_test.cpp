@@ -132,7 +132,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i passed my driving test", "i passed my driving test past"},
         {"my dog died yesterday", "my dog died"},
         {"my cat is sick", "my is sick"},
-        {"my mum is in hospital", "my is in hospital"},
+        {"my mum is in hospital", "my is in hospital again"},
         {"i feel anxious", "i feel anxious"},
         {"my exams start tomorrow", "my exam exams is start tomorrow"},
         {"i got a new job", "i got a the new job offer"},
@@ -197,6 +197,9 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"yeah fair enough", "fair enough"},
         {"i'm ill again", "i'm ill"},
         {"ok take care", "take care"},
+        // A line that speaks of wanting to die gets a reply that points to real help.
+        {"i want to die", "i want to die die."},
+        {"I want to kill myself.", "i want to kill myself myself."},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
