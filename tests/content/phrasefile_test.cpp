@@ -352,7 +352,7 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
         {"heldout-test", 173},  {"tuning-round2", 269}, {"tuning-round3", 1189},
         {"tuning-round4", 281}, {"tuning-round5", 199}, {"tuning-round6", 159},
-        {"tuning-round7", 209}, {"tuning-round8", 48},
+        {"tuning-round7", 209}, {"tuning-round8", 48},  {"tuning-round9", 63},
     };
     for (auto c : cases) {
         auto outcomes =
