@@ -132,7 +132,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i passed my driving test", "i passed my driving test past"},
         {"my dog died yesterday", "my dog died"},
         {"my cat is sick", "my is sick"},
-        {"my mum is in hospital", "my is in hospital"},
+        {"my mum is in hospital", "my is in hospital again"},
         {"i feel anxious", "i feel anxious"},
         {"my exams start tomorrow", "my exam exams is start tomorrow"},
         {"i got a new job", "i got a the new job offer"},
@@ -176,6 +176,30 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"do you have any brothers or sisters", "do you have any siblings brothers sisters"},
         {"do you remember what i said", "do you remember what i said told"},
         {"thank u so much!!", "thank u so much thanks"},
+        // Careful typists end a line with a period, which stays on the last word, or add
+        // Sovel's name: the short social lines have triggers for these forms too.
+        {"Hello.", "hello."},
+        {"Hi.", "hi."},
+        {"Hello, Sovel.", "hello hi sovel."},
+        {"Goodbye.", "goodbye."},
+        {"Goodbye, Sovel.", "goodbye bye sovel."},
+        {"Bye.", "bye."},
+        {"Thanks.", "thanks."},
+        {"Thank you.", "thank u you."},
+        {"Sorry.", "sorry."},
+        {"Yes.", "yes."},
+        // A trigger of four words or more can take its last word with the period as one word
+        // more and still answer a line that adds a word of its own; a shorter one cannot, so
+        // short triggers stay as they are.
+        {"I lost my job.", "i lost my job job."},
+        {"Tell me another joke.", "tell me another joke joke."},
+        {"i lost my job today", "i lost my job job."},
+        {"yeah fair enough", "fair enough"},
+        {"i'm ill again", "i'm ill"},
+        {"ok take care", "take care"},
+        // A line that speaks of wanting to die gets a reply that points to real help.
+        {"i want to die", "i want to die die."},
+        {"I want to kill myself.", "i want to kill myself myself."},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -285,6 +309,23 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"how tall are you", "very well"},
         {"no way", "What would you like instead"},
         {"tell me a knock knock joke", "Who's there"},
+        // A device that "died" gets no condolences for a loved one, and a day that went wrong
+        // in many ways is not answered about its bus alone.
+        {"my laptop just died in the middle of my essay", "Losing someone"},
+        {"i woke up late then i missed the bus and failed the test", "another one soon"},
+        // Asked to go on, Sovel says it has no more to tell instead of offering an unrelated fact.
+        {"tell me more about that", "word I'm fond of"},
+        {"and then", "word I'm fond of"},
+        // A mood whose cause the user says they do not know is not asked for its cause.
+        {"i am feeling really happy today and i do not know why", "What's making you happy"},
+        // Asked for an opposite, Sovel does not hand the question back to the user.
+        {"what is the opposite of ancient", "what it isn't"},
+        {"how tall r u", "very well"},
+        // A day the user calls terrible is not asked how it was.
+        {"today was terrible", "all in all"},
+        // Wherever the user is going, Sovel does not wish them fun before it knows where.
+        {"i'm going to the hospital", "have fun"},
+        {"i'm going to the funeral", "have fun"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
@@ -309,9 +350,9 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
-        {"tuning-round7", 207},
+        {"heldout-test", 173},  {"tuning-round2", 269}, {"tuning-round3", 1189},
+        {"tuning-round4", 281}, {"tuning-round5", 199}, {"tuning-round6", 159},
+        {"tuning-round7", 209}, {"tuning-round8", 48},  {"tuning-round9", 63},
     };
     for (auto c : cases) {
         auto outcomes =
