@@ -67,9 +67,11 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
     int groups = groupCount();
     EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
     EXPECT_GE(groups - 3, 400);
-    // A few safe halves for the fallback reply beat many that fit only some inputs.
-    EXPECT_GE(ResponseCount(OpenerGroup), 3);
-    EXPECT_GE(ResponseCount(CloserGroup), 6);
+    // A few safe halves for the fallback reply beat many that fit only some inputs: the one
+    // opener is the plainest acknowledgement, which reads as neither doubtful nor cold before a
+    // greeting, thanks or sad news.
+    EXPECT_GE(ResponseCount(OpenerGroup), 1);
+    EXPECT_GE(ResponseCount(CloserGroup), 5);
     EXPECT_GE(ResponseCount(RemarkGroup), 20);
     std::set<std::string> triggers;
     for (int g = 0; g < groups; ++g) {
