@@ -36,10 +36,11 @@ std::string blankControls(std::string_view text) {
 
 } // namespace
 
-ConversationEngine::ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
-                                       Runtime& runtime, TurnLog& log, Lookup lookup)
-    : m_memo1(memo1), m_memo2(memo2), m_timer1(timer1), m_runtime(runtime), m_log(log),
-      m_lookup(std::move(lookup)) {
+ConversationEngine::ConversationEngine(const PhraseTable& phrases, TMemo& memo1, TMemo& memo2,
+                                       IdleTimer& timer1, Runtime& runtime, TurnLog& log,
+                                       Lookup lookup)
+    : m_phrases(phrases), m_memo1(memo1), m_memo2(memo2), m_timer1(timer1), m_runtime(runtime),
+      m_log(log), m_lookup(std::move(lookup)) {
     if (!m_lookup)
         throw std::invalid_argument("ConversationEngine needs a dictionary lookup");
 }
@@ -68,7 +69,7 @@ void ConversationEngine::Memo2KeyPress(char key) {
     }
     // 9: scored even when it turns out to be a dictionary request.
     const int wordCount = SplitWords(normalised);
-    ScoreInput(wordCount);
+    ScoreInput(m_phrases, wordCount);
     const GroupChoice choice = ChooseGroup();
     // 10-13
     const std::string request = LowerAZ(input);
@@ -78,14 +79,14 @@ void ConversationEngine::Memo2KeyPress(char key) {
         if (line)
             m_log.AppendLogLine(*line);
     } else if (choice.reply) {
-        TypeText(PickResponse(choice.group, m_runtime), false);
+        TypeText(m_phrases.pickResponse(choice.group, m_runtime), false);
         outputDone(m_memo1.Text());
-        m_log.AppendLogLine("C: " + m_memo1.Text() + std::as_const(PhraseTable)[choice.group][0]);
+        m_log.AppendLogLine("C: " + m_memo1.Text() + m_phrases[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
-        TypeText(PickResponse(OpenerGroup, m_runtime), false);
+        TypeText(m_phrases.pickResponse(OpenerGroup, m_runtime), false);
         m_memo1.AppendText(" ");
-        TypeText(PickResponse(CloserGroup, m_runtime), false);
+        TypeText(m_phrases.pickResponse(CloserGroup, m_runtime), false);
         outputDone(m_memo1.Text());
         m_log.AppendLogLine("C: " + m_memo1.Text());
     }
@@ -116,7 +117,7 @@ void ConversationEngine::Timer1Timer() {
     if (m_runtime.Random(5) == 2)
         m_memo1.Clear();
     m_timer1.SetInterval(15000 + m_runtime.Random(45000));
-    const std::string remark = PickResponse(RemarkGroup, m_runtime);
+    const std::string remark = m_phrases.pickResponse(RemarkGroup, m_runtime);
     const unsigned turns = m_turnsStarted;
     TypeText(remark, true);
     // A remark cut short by an input turn leaves the turn's answer as the pane's last line; it

@@ -1,6 +1,6 @@
 // The conversation engine as the main window binds it: the input turn (Memo2KeyPress), the idle
 // timer's tick (Timer1Timer) and the typing of text into the output pane (TypeText). It works on
-// the process-wide phrase table and on the window's parts through platform interfaces, so it runs
+// the phrase table it is given and on the window's parts through platform interfaces, so it runs
 // the same under the window and under the tests' fakes.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string_view>
 
 class IdleTimer;
+class PhraseTable;
 class Runtime;
 class TMemo;
 
@@ -26,8 +27,10 @@ public:
     // remark as its own text once it has been typed (not a remark an input turn cut short).
     using OutputDone = std::function<void(const std::string& text)>;
 
-    ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
-                       TurnLog& log, Lookup lookup);
+    // phrases is read, never written, and must outlive the engine: the window owns it and
+    // start-up fills it, possibly after the engine was made.
+    ConversationEngine(const PhraseTable& phrases, TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
+                       Runtime& runtime, TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
     // the log leave this function as exceptions; the turn stops where it failed. The input is the
@@ -46,6 +49,7 @@ public:
 private:
     void outputDone(const std::string& text) const;
 
+    const PhraseTable& m_phrases;
     TMemo& m_memo1;
     TMemo& m_memo2;
     IdleTimer& m_timer1;

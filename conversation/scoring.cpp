@@ -23,6 +23,15 @@ std::string NormaliseInput(std::string text) {
     return text;
 }
 
+std::array<double, MatchScoreCount> MatchScores{};
+std::array<std::string, InputWordCount> InputWords;
+
+void ResetScoring() {
+    MatchScores.fill(0.0);
+    for (std::string& word : InputWords)
+        word.clear();
+}
+
 int SplitWords(const std::string& normalised) {
     int i = 0;
     for (const char c : normalised) {
@@ -91,14 +100,14 @@ private:
 
 } // namespace
 
-void ScoreInput(int wordCount) {
+void ScoreInput(const PhraseTable& table, int wordCount) {
     WordCounts counts;
     const int stored = std::min(wordCount, InputWordCount);
     for (int i = 0; i < stored; ++i)
         counts.add(InputWords[i]);
 
     for (int g = 0; g < MatchScoreCount; ++g) {
-        const std::string& trigger = std::as_const(PhraseTable)[g][0];
+        const std::string& trigger = table[g][0];
         if (g > 0 && trigger.empty())
             break;
         int matches = 0;

@@ -1,11 +1,22 @@
 // Reply scoring: normalise an input line, split it into words, score every visited phrase group
-// and choose the best one. The steps read and write the process-wide PhraseTable, MatchScores
-// and InputWords (conversation/phrasetable.h); the input turn resets the last two first.
+// and choose the best one. The steps read the phrase table they are given and write the
+// process-wide MatchScores and InputWords; the input turn resets those first.
 #pragma once
 
+#include <array>
 #include <string>
 
+class PhraseTable;
+
 inline constexpr double ReplyThreshold = 150;
+inline constexpr int MatchScoreCount = 1001; // only groups 0 to 1000 can be scored
+inline constexpr int InputWordCount = 51;
+
+extern std::array<double, MatchScoreCount> MatchScores;
+extern std::array<std::string, InputWordCount> InputWords;
+
+// MatchScores all 0, InputWords all empty (the start of every input turn).
+void ResetScoring();
 
 // A-Z lowered, then every "?", "!" and "," removed; nothing trimmed.
 std::string NormaliseInput(std::string trimmedInput);
@@ -21,7 +32,7 @@ int SplitWords(const std::string& normalised);
 // then weighs groups 0 to 999 as (m / W) * 100 + (m / T) * 100 with T the trigger's spaces plus
 // one; entry 1000 keeps its raw count. Visited: group 0, then 1, 2, ... while the trigger is not
 // empty, and never past group 1000 (the last group MatchScores has room for).
-void ScoreInput(int wordCount);
+void ScoreInput(const PhraseTable& table, int wordCount);
 
 struct GroupChoice {
     int group = 0;

@@ -2,6 +2,7 @@
 // and a real log in a temporary working directory.
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
+#include "conversation/scoring.h"
 #include "datafiles/conversationlog.h"
 #include "platform/memo.h"
 #include "tests/support/fakeruntime.h"
@@ -19,13 +20,11 @@ class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
         rt.SetLocalTime(2024, 3, 5, 14, 3, 9);
-        ResetPhraseTable();
         ResetScoring();
-        PhraseTable[0] = {"opener", "Hmm."};
-        PhraseTable[1] = {"closer", "Tell me more."};
-        PhraseTable[2] = {"remark", "Hey"};
+        phrases[0] = {"opener", "Hmm."};
+        phrases[1] = {"closer", "Tell me more."};
+        phrases[2] = {"remark", "Hey"};
     }
-    ~EngineTest() override { ResetPhraseTable(); }
 
     // The log lines written after the run header.
     std::vector<std::string> entries() const {
@@ -58,22 +57,24 @@ protected:
     TempDir dir;
     ScopedCwd cwd;
     FakeRuntime rt;
+    PhraseTable phrases;
     int exits = 0;
     ConversationLog log;
     TextMemo memo1, memo2;
     FakeIdleTimer timer1;
     std::vector<std::string> lookups;
     std::optional<std::string> lookupAnswer;
-    ConversationEngine engine{memo1, memo2, timer1, rt, log, [this](const std::string& word) {
-                                  lookups.push_back(word);
-                                  memo1.AddLine("entry for " + word);
-                                  return lookupAnswer;
-                              }};
+    ConversationEngine engine{
+        phrases, memo1, memo2, timer1, rt, log, [this](const std::string& word) {
+            lookups.push_back(word);
+            memo1.AddLine("entry for " + word);
+            return lookupAnswer;
+        }};
 };
 
 TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
     openLog();
-    PhraseTable[3] = {"Hello There", "Hi!", "Yo"};
+    phrases[3] = {"Hello There", "Hi!", "Yo"};
     memo1.SetText("previous answer");
     rt.QueueDraws({0}); // 0 is read as 1: the first response
     enter(" \tHello there?\r\n");
@@ -112,10 +113,10 @@ TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
 
 TEST_F(EngineTest, EmptyHalvesAndEmptyGroupsStillLog) {
     openLog();
-    PhraseTable[0] = {"opener"};
+    phrases[0] = {"opener"};
     enter("zzz");
     EXPECT_EQ(memo1.TextRef(), " Tell me more.");
-    PhraseTable[3] = {"hello"}; // a winning group without responses
+    phrases[3] = {"hello"}; // a winning group without responses
     enter("hello");
     EXPECT_EQ(memo1.TextRef(), "");
     EXPECT_EQ(entries(),
@@ -158,7 +159,7 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
 
 TEST_F(EngineTest, DictionaryRequests) {
     openLog();
-    PhraseTable[3] = {"define", "scored reply"};
+    phrases[3] = {"define", "scored reply"};
     struct Case {
         std::string input;
         std::optional<std::string> word; // handed to the lookup, or no request
@@ -237,7 +238,7 @@ TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
 }
 
 TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
-    PhraseTable[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
+    phrases[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
     const uint32_t seed = 777;
     rt.Randomize(seed);
     int clears = 0, low = 60000, high = 0;
@@ -260,8 +261,8 @@ TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
 
 TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
     openLog();
-    PhraseTable[2] = {"remark", "abcd"};
-    PhraseTable[3] = {"hello", "Hi"};
+    phrases[2] = {"remark", "abcd"};
+    phrases[3] = {"hello", "Hi"};
     struct Case {
         char key; // pressed after the remark's "b"
         std::string pane;
@@ -301,7 +302,7 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
 
 TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAndScored) {
     openLog();
-    PhraseTable[3] = {"hello there", "Hi!"};
+    phrases[3] = {"hello there", "Hi!"};
     struct Case {
         std::string pasted;
         std::string logged; // the "U: " record, and the input scored
@@ -338,7 +339,7 @@ TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAnd
 
 TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
     openLog();
-    PhraseTable[3] = {"hello", "Hi!"};
+    phrases[3] = {"hello", "Hi!"};
     struct Report {
         std::string text;
         std::string pane; // the output pane when the report came
