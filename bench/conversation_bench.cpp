@@ -63,12 +63,8 @@ void BM_ScoreTurn(benchmark::State& state) {
     const auto vocab = makeVocabulary();
     const PhraseTable table = makeTable(vocab);
     const std::string input = makeInput(vocab);
-    for (auto _ : state) {
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
-        ScoreInput(table, w);
-        benchmark::DoNotOptimize(ChooseGroup());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scoreReply(table, normaliseInput(input)));
 }
 BENCHMARK(BM_ScoreTurn)->Unit(benchmark::kMicrosecond);
 
@@ -78,17 +74,17 @@ void BM_ScoreTurnLiteralSearch(benchmark::State& state) {
     const PhraseTable table = makeTable(vocab);
     const std::string input = makeInput(vocab);
     for (auto _ : state) {
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
+        const InputWords words = splitWords(normaliseInput(input));
+        MatchScores scores{};
         for (int g = 0; g <= 1000; ++g) {
             std::string target = " ";
             target += LowerAZ(table[g][0]);
             target += ' ';
-            for (int i = 0; i < w && i < InputWordCount; ++i)
-                if (target.find(probe(InputWords[i])) != std::string::npos)
-                    MatchScores[g] += 1;
+            for (int i = 0; i < words.count && i < InputWordCount; ++i)
+                if (target.find(probe(words.words[i])) != std::string::npos)
+                    scores[g] += 1;
         }
-        benchmark::DoNotOptimize(MatchScores.data());
+        benchmark::DoNotOptimize(scores.data());
     }
 }
 BENCHMARK(BM_ScoreTurnLiteralSearch)->Unit(benchmark::kMicrosecond);

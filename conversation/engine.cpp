@@ -60,17 +60,14 @@ void ConversationEngine::Memo2KeyPress(char key) {
     m_memo2.SetText(input);
     m_log.AppendLogLine("U: " + input);
     // 5-8
-    const std::string normalised = NormaliseInput(input);
-    ResetScoring();
+    const std::string normalised = normaliseInput(input);
     m_memo1.Clear();
     if (normalised.empty()) {
         m_timer1.SetEnabled(true);
         return;
     }
     // 9: scored even when it turns out to be a dictionary request.
-    const int wordCount = SplitWords(normalised);
-    ScoreInput(m_phrases, wordCount);
-    const GroupChoice choice = ChooseGroup();
+    const GroupChoice choice = scoreReply(m_phrases, normalised);
     // 10-13
     const std::string request = LowerAZ(input);
     if (request.starts_with("define ")) {

@@ -78,12 +78,10 @@ std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
     std::vector<InputOutcome> outcomes;
     for (const std::string& raw : inputs) {
         std::string input = trimControls(raw);
-        std::string normalised = NormaliseInput(input);
+        std::string normalised = normaliseInput(input);
         if (normalised.empty())
             continue;
-        ResetScoring();
-        ScoreInput(table, SplitWords(normalised));
-        GroupChoice choice = ChooseGroup();
+        const GroupChoice choice = scoreReply(table, normalised);
         outcomes.push_back({input, choice.group, choice.score, choice.reply});
     }
     return outcomes;

@@ -2,7 +2,6 @@
 // and a real log in a temporary working directory.
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
-#include "conversation/scoring.h"
 #include "datafiles/conversationlog.h"
 #include "platform/memo.h"
 #include "tests/support/fakeruntime.h"
@@ -20,7 +19,6 @@ class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
         rt.SetLocalTime(2024, 3, 5, 14, 3, 9);
-        ResetScoring();
         phrases[0] = {"opener", "Hmm."};
         phrases[1] = {"closer", "Tell me more."};
         phrases[2] = {"remark", "Hey"};
@@ -181,7 +179,6 @@ TEST_F(EngineTest, DictionaryRequests) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
             EXPECT_EQ(memo1.TextRef(), "entry for " + *c.word + "\r\n"); // pane was cleared first
-            EXPECT_EQ(InputWords[0], "define");                          // scored all the same
         } else {
             EXPECT_TRUE(lookups.empty()) << c.input;
         }

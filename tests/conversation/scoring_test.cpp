@@ -16,14 +16,11 @@ namespace {
 
 class ScoringTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetScoring(); }
-
-    GroupChoice score(const std::string& input) {
-        ResetScoring();
-        const std::string normalised = NormaliseInput(input);
-        const int w = SplitWords(normalised);
-        ScoreInput(phrases, w);
-        return ChooseGroup();
+    GroupChoice score(const std::string& input) const {
+        return scoreReply(phrases, normaliseInput(input));
+    }
+    MatchScores scoresOf(const std::string& input) const {
+        return scoreInput(phrases, splitWords(normaliseInput(input)));
     }
 
     PhraseTable phrases;
@@ -94,21 +91,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoringTest, NormaliseLowersOnlyAZAndDropsThreeMarks) {
-    EXPECT_EQ(NormaliseInput("Why?! Yes, NO \xC0"), "why yes no \xC0");
-    EXPECT_EQ(NormaliseInput("?!, ,"), " ");
-    EXPECT_EQ(NormaliseInput("a.b;c"), "a.b;c");
+    EXPECT_EQ(normaliseInput("Why?! Yes, NO \xC0"), "why yes no \xC0");
+    EXPECT_EQ(normaliseInput("?!, ,"), " ");
+    EXPECT_EQ(normaliseInput("a.b;c"), "a.b;c");
 }
 
 TEST_F(ScoringTest, SplitCountsSpacesAndStoresAtMost51Words) {
-    EXPECT_EQ(SplitWords("  a"), 3);
-    EXPECT_EQ(InputWords[0], "");
-    EXPECT_EQ(InputWords[2], "a");
-    ResetScoring();
+    const InputWords few = splitWords("  a");
+    EXPECT_EQ(few.count, 3);
+    EXPECT_EQ(few.words[0], "");
+    EXPECT_EQ(few.words[2], "a");
     std::string text;
     for (int i = 0; i < 60; ++i)
         text += (i ? " w" : "w") + std::to_string(i);
-    EXPECT_EQ(SplitWords(text), 60);
-    EXPECT_EQ(InputWords[50], "w50");
+    const InputWords many = splitWords(text);
+    EXPECT_EQ(many.count, 60);
+    EXPECT_EQ(many.words[50], "w50");
 }
 
 TEST_F(ScoringTest, WordsPast51DoNotMatchButCountInW) {
@@ -123,7 +121,7 @@ TEST_F(ScoringTest, WordsPast51DoNotMatchButCountInW) {
     const GroupChoice c = score(text);
     EXPECT_EQ(c.group, 3);
     EXPECT_DOUBLE_EQ(c.score, 100.0 / 60 + 100);
-    EXPECT_EQ(MatchScores[4], 0);
+    EXPECT_EQ(scoresOf(text)[4], 0);
 }
 
 TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
@@ -140,7 +138,7 @@ TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
     c = score("hello");
     EXPECT_EQ(c.group, 999);
     EXPECT_EQ(c.score, 200);
-    EXPECT_EQ(MatchScores[1000], 1);
+    EXPECT_EQ(scoresOf("hello")[1000], 1);
 }
 
 // "r1", "r2", ... (built in a buffer: GCC 12 warns falsely on "r" + std::to_string here).
@@ -195,13 +193,12 @@ TEST_F(ScoringTest, AgreesWithTheLiteralSearchOnRandomTablesAndInputs) {
         const int n = 1 + pick(70);
         for (int i = 0; i < n; ++i)
             input += (i ? " " : "") + vocab[pick(vocab.size())];
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
-        ScoreInput(phrases, w);
-        const std::vector<std::string> words(InputWords.begin(), InputWords.end());
-        const std::vector<double> want = referenceScores(phrases, words, w);
+        const InputWords split = splitWords(normaliseInput(input));
+        const MatchScores scores = scoreInput(phrases, split);
+        const std::vector<std::string> words(split.words.begin(), split.words.end());
+        const std::vector<double> want = referenceScores(phrases, words, split.count);
         for (int g = 0; g < MatchScoreCount; ++g)
-            ASSERT_EQ(MatchScores[g], want[g]) << "group " << g << " input '" << input << "'";
+            ASSERT_EQ(scores[g], want[g]) << "group " << g << " input '" << input << "'";
     }
 }
 
