@@ -461,11 +461,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Memo2KeyPress(char key) {
-    errorbox::guard(this, [&] { m_engine->Memo2KeyPress(key); });
+    errorbox::guard(this, [&] { m_engine->inputTurn(key); });
 }
 
 void TForm1::Timer1Timer() {
-    errorbox::guard(this, [this] { m_engine->Timer1Timer(); });
+    errorbox::guard(this, [this] { m_engine->idleTick(); });
 }
 
 void TForm1::Exit1Click() {

@@ -1,5 +1,5 @@
-// The conversation engine as the main window binds it: the input turn (Memo2KeyPress), the idle
-// timer's tick (Timer1Timer) and the typing of text into the output pane (TypeText). It works on
+// The conversation engine as the main window binds it: the input turn (inputTurn), the idle
+// timer's tick (idleTick) and the typing of text into the output pane (typeText). It works on
 // the phrase table it is given and on the window's parts through platform interfaces, so it runs
 // the same under the window and under the tests' fakes.
 #pragma once
@@ -29,20 +29,20 @@ public:
 
     // phrases is read, never written, and must outlive the engine: the window owns it and
     // start-up fills it, possibly after the engine was made.
-    ConversationEngine(const PhraseTable& phrases, TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
-                       Runtime& runtime, TurnLog& log, Lookup lookup);
+    ConversationEngine(const PhraseTable& phrases, TMemo& outputPane, TMemo& inputLine,
+                       IdleTimer& idleTimer, Runtime& runtime, TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
     // the log leave this function as exceptions; the turn stops where it failed. The input is the
     // trimmed line with its inner control characters (a CR LF pair counting as one) made blanks.
-    void Memo2KeyPress(char key);
+    void inputTurn(char key);
     // One tick of the idle timer: maybe clear the pane, set a new interval, type a remark.
-    void Timer1Timer();
+    void idleTick();
     // Types text at the end of the output pane, a character at a time with a random pause of
     // 0 to 399 ms after each; with processMessages, pending window messages run between
     // characters and the pane's text is read afresh for each one, and an input turn run in
     // between ends the typing (with its remark's closing line break) there.
-    void TypeText(std::string_view text, bool processMessages);
+    void typeText(std::string_view text, bool processMessages);
 
     void SetOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
 
@@ -50,9 +50,9 @@ private:
     void outputDone(const std::string& text) const;
 
     const PhraseTable& m_phrases;
-    TMemo& m_memo1;
-    TMemo& m_memo2;
-    IdleTimer& m_timer1;
+    TMemo& m_outputPane;
+    TMemo& m_inputLine;
+    IdleTimer& m_idleTimer;
     Runtime& m_runtime;
     TurnLog& m_log;
     Lookup m_lookup;

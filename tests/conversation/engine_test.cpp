@@ -42,7 +42,7 @@ protected:
     void openLog() { log.OpenConversationLog(); }
     void enter(const std::string& line) {
         memo2.SetText(line);
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
     }
     // Pause draws (k = 400) recorded so far.
     int pauses() const {
@@ -146,8 +146,8 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
     openLog();
     memo1.SetText("pane");
     memo2.SetText("typing");
-    engine.Memo2KeyPress('a');
-    engine.Memo2KeyPress('\n');
+    engine.inputTurn('a');
+    engine.inputTurn('\n');
     EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
     EXPECT_EQ(timer1.Restarts(), 2);
     EXPECT_EQ(memo1.TextRef(), "pane");
@@ -174,7 +174,7 @@ TEST_F(EngineTest, DictionaryRequests) {
     for (const auto& c : cases) {
         lookups.clear();
         memo2.SetText(c.input);
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
         if (c.word) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
@@ -198,7 +198,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     memo1.SetText("last answer");
     memo2.SetText("  hello\r\n");
     try {
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
         FAIL() << "the turn went on without a log";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, 103);
@@ -207,7 +207,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     EXPECT_EQ(memo1.TextRef(), "last answer");
     EXPECT_EQ(memo2.TextRef(), "hello");
     EXPECT_FALSE(timer1.Enabled());
-    engine.Memo2KeyPress('x');
+    engine.inputTurn('x');
     EXPECT_TRUE(timer1.Enabled());
     EXPECT_TRUE(rt.Draws().empty());
 }
@@ -215,7 +215,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
 TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
     memo1.SetText("Reply");
     rt.QueueDraws({2, 44999, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     EXPECT_EQ(memo1.TextRef(), "Hey\r\n");
     EXPECT_EQ(timer1.Interval(), 59999);
     EXPECT_TRUE(timer1.Enabled());
@@ -224,7 +224,7 @@ TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
     memo1.SetText("Reply");
     rt.ClearRecord();
     rt.QueueDraws({4, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     EXPECT_EQ(memo1.TextRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
     EXPECT_EQ(timer1.Interval(), 15000);
     ASSERT_GE(rt.Draws().size(), 3u);
@@ -242,7 +242,7 @@ TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
     const int ticks = 5000;
     for (int i = 0; i < ticks; ++i) {
         memo1.SetText("x");
-        engine.Timer1Timer();
+        engine.idleTick();
         clears += memo1.TextRef() == "\r\n";
         ASSERT_TRUE(memo1.TextRef() == "\r\n" || memo1.TextRef() == "x\r\n");
         low = std::min(low, timer1.Interval());
@@ -284,10 +284,10 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         int calls = 0;
         rt.SetOnProcessMessages([&] {
             if (++calls == 2)
-                engine.Memo2KeyPress(c.key);
+                engine.inputTurn(c.key);
         });
         rt.QueueDraws({0, 0, 1});
-        engine.Timer1Timer();
+        engine.idleTick();
         EXPECT_EQ(memo1.TextRef(), c.pane);
         EXPECT_EQ(calls, c.messageSteps);
         EXPECT_EQ(rt.Sleeps().size(), c.sleeps);
@@ -360,7 +360,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
         reports.clear();
         const size_t before = entries().size();
         memo2.SetText("typing");
-        engine.Memo2KeyPress('x'); // other keys report nothing
+        engine.inputTurn('x'); // other keys report nothing
         enter(c.input);
         ASSERT_EQ(reports.size(), c.reported.size()) << c.input;
         for (size_t i = 0; i < reports.size(); ++i) {
@@ -376,14 +376,14 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
     reports.clear();
     memo1.SetText("Hi!");
     rt.QueueDraws({4, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "Hey");
     EXPECT_EQ(reports[0].pane, "Hi!Hey\r\n");
 }
 
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
-    engine.TypeText("", true);
+    engine.typeText("", true);
     EXPECT_TRUE(rt.Draws().empty());
     EXPECT_EQ(rt.ProcessMessagesCount(), 0);
     EXPECT_EQ(memo1.RefreshCount(), 0);
