@@ -46,7 +46,8 @@ ConversationEngine::ConversationEngine(const PhraseTable& phrases, TMemo& output
 }
 
 void ConversationEngine::inputTurn(char key) {
-    // 1-2: every key press restarts the idle countdown; only Enter goes on.
+    // Every key press restarts the idle countdown (off and on again); only Enter goes on to a
+    // turn, and the key itself reaches the input line after this returns.
     m_idleTimer.SetEnabled(false);
     if (key != kEnter) {
         m_idleTimer.SetEnabled(true);
@@ -54,21 +55,26 @@ void ConversationEngine::inputTurn(char key) {
     }
     // An idle remark being typed around this turn ends with it (see typeText).
     ++m_turnsStarted;
-    // 3-4: the trimmed input goes back into the line and into the log as typed, but for the
-    // control characters inside it, which are blanks from here on.
+    // The trimmed input goes back into the line and into the log as typed, but for the control
+    // characters inside it, which are blanks from here on. A log that cannot be written stops
+    // the turn here, with the idle timer still off until the next key.
     const std::string input = blankControls(TrimText(m_inputLine.Text()));
     m_inputLine.SetText(input);
     m_log.AppendLogLine("U: " + input);
-    // 5-8
+    // The pane is cleared for the answer; an input of nothing but blanks and the marks that
+    // normalising removes gets no answer and stays in the input line.
     const std::string normalised = normaliseInput(input);
     m_outputPane.Clear();
     if (normalised.empty()) {
         m_idleTimer.SetEnabled(true);
         return;
     }
-    // 9: scored even when it turns out to be a dictionary request.
+    // Every input that is left with some text is scored, a dictionary request too (whose
+    // answer then does not use the choice).
     const GroupChoice choice = scoreReply(m_phrases, normalised);
-    // 10-13
+    // The answer: a dictionary entry for "define <word>" (the word lowered A to Z, its marks
+    // kept), else a response of the chosen group logged with its trigger as stored, else the
+    // fallback reply of an opener and a closer.
     const std::string request = LowerAZ(input);
     if (request.starts_with("define ")) {
         const auto line = m_lookup(request.substr(7));
@@ -81,13 +87,14 @@ void ConversationEngine::inputTurn(char key) {
         m_log.AppendLogLine("C: " + m_outputPane.Text() + m_phrases[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
+        // The space between them is not typed: no pause and no repaint of its own.
         typeText(m_phrases.pickResponse(OpenerGroup, m_runtime), false);
         m_outputPane.AppendText(" ");
         typeText(m_phrases.pickResponse(CloserGroup, m_runtime), false);
         outputDone(m_outputPane.Text());
         m_log.AppendLogLine("C: " + m_outputPane.Text());
     }
-    // 14-15
+    // The turn is over: an empty line for the next input, and the idle countdown starts anew.
     m_inputLine.Clear();
     m_idleTimer.SetEnabled(true);
 }
@@ -111,6 +118,9 @@ void ConversationEngine::typeText(std::string_view text, bool processMessages) {
 }
 
 void ConversationEngine::idleTick() {
+    // The draws come in this order: the clearing (one tick in five), the next interval (15 to
+    // 60 seconds, 60 itself excluded; typing this remark counts in it), the remark, then one
+    // pause per character.
     if (m_runtime.Random(5) == 2)
         m_outputPane.Clear();
     m_idleTimer.SetInterval(15000 + m_runtime.Random(45000));

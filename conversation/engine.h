@@ -1,7 +1,8 @@
-// The conversation engine as the main window binds it: the input turn (inputTurn), the idle
-// timer's tick (idleTick) and the typing of text into the output pane (typeText). It works on
-// the phrase table it is given and on the window's parts through platform interfaces, so it runs
-// the same under the window and under the tests' fakes.
+// The conversation engine as the main window binds it: the input turn that answers a line the
+// user entered, the idle timer's tick that types a remark now and then, and the typing of text
+// into the output pane a character at a time. It reads the phrase table it is given and works
+// on the window's parts through platform interfaces, so it runs the same under the window and
+// under the tests' fakes.
 #pragma once
 
 #include "conversation/turnlog.h"
