@@ -45,10 +45,11 @@ PhraseTable makeTable(const std::vector<std::string>& vocab) {
 std::string makeInput(const std::vector<std::string>& vocab) {
     std::mt19937 gen(3);
     std::string s;
-    for (int i = 0; i < 51; ++i)
+    for (int i = 0; i < 51; ++i) {
         if (i)
             s += ' ';
-    s += vocab[gen() % 200]; // common words: many groups match
+        s += vocab[gen() % 200]; // common words: many groups match
+    }
     return s;
 }
 
