@@ -279,7 +279,7 @@ TForm1::TForm1(Runtime& runtime, std::function<void()> exitProcess, QWidget* par
     CL_sha11 = new TCL_sha1(this);
 
     m_engine = std::make_unique<ConversationEngine>(
-        *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
+        m_phrases, *m_memo1, *m_memo2, *Timer1, m_runtime, m_log,
         [this](const std::string& word) { return LookupDefinition(word, *m_memo1, Memo3); });
     // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
     // a dictionary entry joined with blanks, runs of blanks said as one.
@@ -456,15 +456,16 @@ TMemo& TForm1::memo2() const {
 
 void TForm1::FormCreate() {
     // The window is not shown yet, so the box stands on its own.
-    errorbox::guard(nullptr, [this] { RunStartupSequence(m_runtime, Memo3, m_log, this); });
+    errorbox::guard(nullptr,
+                    [this] { RunStartupSequence(m_runtime, m_phrases, Memo3, m_log, this); });
 }
 
 void TForm1::Memo2KeyPress(char key) {
-    errorbox::guard(this, [&] { m_engine->Memo2KeyPress(key); });
+    errorbox::guard(this, [&] { m_engine->inputTurn(key); });
 }
 
 void TForm1::Timer1Timer() {
-    errorbox::guard(this, [this] { m_engine->Timer1Timer(); });
+    errorbox::guard(this, [this] { m_engine->idleTick(); });
 }
 
 void TForm1::Exit1Click() {

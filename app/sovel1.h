@@ -1,8 +1,8 @@
 // The main window Form1 and its event handlers.
 //
 //   Panel1 (Memo1 output pane, read-only; StatusBar1, empty)   <- typed replies and remarks
-//   Memo2 (one-line input at the bottom)  --key press-->  ConversationEngine::Memo2KeyPress
-//   Timer1 (idle timer)                   --tick------->  ConversationEngine::Timer1Timer
+//   Memo2 (one-line input at the bottom)  --key press-->  ConversationEngine::inputTurn
+//   Timer1 (idle timer)                   --tick------->  ConversationEngine::idleTick
 //   MainMenu1: File > Exit or Ctrl+Q (log closing stamp, process ends), Help or F1 (Form2),
 //              hidden build (merge)
 //   Finished answers and remarks also go to a screen reader as notices (screenreader.h).
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "conversation/engine.h"
+#include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
@@ -148,6 +149,7 @@ private:
 
     Runtime& m_runtime;
     ConversationLog m_log;
+    PhraseTable m_phrases; // start-up fills it, the engine reads it
     QtMemo* m_memo1;
     QtMemo* m_memo2;
     std::unique_ptr<ConversationEngine> m_engine;

@@ -5,7 +5,6 @@
 #include "app/errorbox.h"
 #include "app/sovel1.h"
 #include "app/sovelUnit2.h"
-#include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
 
@@ -136,7 +135,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-        ResetPhraseTable();
         m_previousBox = errorbox::setPresenter(
             [this](QWidget*, const std::string& text) { m_boxes.push_back(text); });
         writeFile(m_dir.filePath("data.txt"), "opener\r\nWell\r\n\r\ncloser\r\nI see.\r\n\r\n"
@@ -147,7 +145,6 @@ protected:
         m_form.reset();
         errorbox::setPresenter(m_previousBox);
         QDir::setCurrent(m_oldDir);
-        ResetPhraseTable();
     }
 
     TForm1& start(const std::string& dictionary) {

@@ -7,7 +7,6 @@
 #include "app/qtidletimer.h"
 #include "app/sovel1.h"
 #include "app/sovelUnit2.h"
-#include "conversation/phrasetable.h"
 #include "platform/memo.h"
 #include "tests/app/offscreenscreen.h"
 #include "tests/support/fakeruntime.h"
@@ -31,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 #include <unistd.h>
@@ -122,7 +122,6 @@ protected:
         m_oldDir = QDir::currentPath();
         // The program works in the directory it was started in; the test starts it here.
         ASSERT_TRUE(QDir::setCurrent(m_dirPath));
-        ResetPhraseTable();
         m_previousBox = errorbox::setPresenter([this](QWidget*, const std::string& text) {
             m_boxes.push_back(text);
             m_boxWhileWindowShown.push_back(anyFormVisible());
@@ -135,7 +134,6 @@ protected:
         m_form.reset();
         errorbox::setPresenter(m_previousBox);
         QDir::setCurrent(m_oldDir);
-        ResetPhraseTable();
     }
 
     static bool anyFormVisible() {
@@ -908,6 +906,18 @@ TEST_F(FormTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoesOn) {
     form.Exit1->trigger();
     EXPECT_EQ(m_boxes.size(), 3u);
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
+}
+
+TEST_F(FormTest, AStartUpFailureAfterThePhraseLoadLeavesThePhrasesToTheConversation) {
+    // Every step runs but the last: "settings.ini" cannot be written.
+    writeContent();
+    std::filesystem::create_symlink("nofolder/settings.ini", path("settings.ini").toStdString());
+    TForm1& form = start();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].starts_with("Unable to write to ")) << m_boxes[0];
+    enter("hello");
+    EXPECT_EQ(form.Memo1->toPlainText(), "Hello there!");
+    EXPECT_EQ(logLines().back(), "C: Hello there!hello");
 }
 
 TEST_F(FormTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {
