@@ -208,19 +208,19 @@ template <class Cipher> void checkEveryModeAndLength(std::mt19937_64& rng) {
 }
 
 TEST(Modes, EveryModeAndLengthAgreesWithTheModelAndRoundTrips) {
-    auto rng = seededRandom("Modes.EveryModeAndLengthAgreesWithTheModelAndRoundTrips");
+    auto rng = SeededRandom();
     checkEveryModeAndLength<TCL_blowfish>(rng);
 }
 
 TEST(Modes, TheUnbatchedBlockPathsAgreeToo) {
-    auto rng = seededRandom("Modes.TheUnbatchedBlockPathsAgreeToo");
+    auto rng = SeededRandom();
     checkEveryModeAndLength<UnbatchedBlowfish>(rng);
 }
 
 // OpenSSL's own chaining routines, started from our IV, where their semantics are ours: CBC for
 // whole blocks; 64-bit CFB and OFB for one call of any length.
 TEST(Modes, AgreeWithOpenSslChainingRoutines) {
-    auto rng = seededRandom("Modes.AgreeWithOpenSslChainingRoutines");
+    auto rng = SeededRandom();
     BF_KEY key;
     BF_set_key(&key, static_cast<int>(testKey.size()), testKey.data());
     for (std::size_t n : {0, 5, 8, 24, 37, 8192, 8197}) {
@@ -256,7 +256,7 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
 // CFB 8-bit gives the same bytes however the data is split; the block modes only when every
 // split falls on a multiple of 8, since a tail uses up a whole chaining step.
 TEST(Modes, SplittingAcrossCalls) {
-    auto rng = seededRandom("Modes.SplittingAcrossCalls");
+    auto rng = SeededRandom();
     const Bytes plain = randomBytes(rng, 200);
     for (TCL_ciphermode m : allModes) {
         SCOPED_TRACE(modeName(m));
@@ -290,7 +290,7 @@ TEST(Modes, SplittingAcrossCalls) {
 // block before it: the bytes of one DecipherCBC call over the whole, and the object's chain
 // vector untouched.
 TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
-    auto rng = seededRandom("Modes.CbcPartsFromTheirPreviousBlocksMatchTheWholeCall");
+    auto rng = SeededRandom();
     for (std::size_t n : {0, 5, 8, 13, 16, 40, 61, 200}) {
         SCOPED_TRACE("length " + std::to_string(n));
         const Bytes plain = randomBytes(rng, n);
@@ -395,7 +395,7 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
     };
     enum Call { encipherCtr, decipherCtr, encipherInMode, decipherInMode };
     const Bytes iv = fromHex("FFFFFFFFFFFFFFF0"); // the counter wraps within the first batches
-    auto rng = seededRandom("Modes.CtrCountsNearTheTopOfTheRangeProgress");
+    auto rng = SeededRandom();
     for (uint32_t count : {UINT32_MAX - 6, UINT32_MAX - 3, UINT32_MAX}) {
         for (Call call : {encipherCtr, decipherCtr, encipherInMode, decipherInMode}) {
             SCOPED_TRACE("count " + std::to_string(count) + " call " + std::to_string(call));

@@ -15,6 +15,7 @@
 #include "platform/ioerror.h"
 #include "startharness.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/seededrandom.h"
 
 #include <cerrno>
 #include <csignal>
@@ -345,19 +346,15 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
 // file seam, just before the operation runs (so right after the one before it). The kills go
 // round every operation of a start, in an order drawn from a seed, so that with at least as many
 // kills as a start has operations each operation, every write among them, is met; with fewer,
-// a random share of them. SOVEL_KILL_MOMENTS sets how many kills (200 by default),
-// SOVEL_KILL_SEED the seed to repeat a run.
+// a random share of them. SOVEL_KILL_MOMENTS sets how many kills (200 by default); the order
+// comes from the shared seeded generator, so SOVEL_TEST_SEED repeats a run.
 TEST_F(FaultInjectionTest, FirstStartKilledAtEachFileOperationLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(cleanReference());
     const char* momentsText = std::getenv("SOVEL_KILL_MOMENTS");
     const int moments = momentsText ? std::atoi(momentsText) : 200;
-    const char* seedText = std::getenv("SOVEL_KILL_SEED");
-    const uint32_t seed = seedText ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
-                                   : std::random_device{}();
-    std::printf("kill driver: %d kills, seed %u (SOVEL_KILL_SEED=%u repeats it)\n", moments, seed,
-                seed);
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937_64 random = SeededRandom();
+    const uint64_t seed = TestSeed();
+    std::printf("kill driver: %d kills\n", moments);
 
     FaultPlan clean(0, 0);
     {

@@ -703,7 +703,7 @@ protected:
 };
 
 TEST_F(PowerCutTest, EveryFileSurvivesAPowerCutAtEveryOperation) {
-    random = SeededRandom("PowerCutTest.EveryFileSurvivesAPowerCutAtEveryOperation");
+    random = SeededRandom();
     const char* roundsText = std::getenv("SOVEL_POWERCUT_ROUNDS");
     const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 1;
     std::map<std::string, CutCounts> total;

@@ -4,6 +4,7 @@
 #include "dictionary/glyphwidths.h"
 #include "platform/charcase.h"
 #include "platform/exception.h"
+#include "tests/support/seededrandom.h"
 
 #include <gtest/gtest.h>
 
@@ -123,9 +124,7 @@ TEST(DictionaryLines, WrapsLongLinesLikeAnEditControl) {
 // unless it is one character or ends in hanging blanks, and no piece could have taken the next
 // piece's first word.
 TEST(DictionaryLines, WrapPropertiesOnRandomLines) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng = SeededRandom();
     const std::string alphabet = "aiWm.,-' \xC9\xE9\x97";
     for (int round = 0; round < 200; ++round) {
         std::string line;
@@ -233,7 +232,7 @@ TEST(DictionaryLines, FindLineSeesWrappedPiecesAsLines) {
 
 // Many lines with many equal ones: the hash table must still answer the first equal line.
 TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
-    std::mt19937 rng(7);
+    std::mt19937_64 rng = SeededRandom();
     std::string text;
     std::vector<std::string> lines;
     // Short lines of few letters repeat often; longer ones take the hash's eight-byte steps,
@@ -292,8 +291,8 @@ TEST(DictionaryLines, TextAboveTheCapacityIsRefusedAndTheOldContentStays) {
 // arrival would make other lines.
 class JunkUntilArrived : public TextArrival {
 public:
-    JunkUntilArrived(std::string real, std::string& buffer, uint32_t seed)
-        : m_real(std::move(real)), m_buffer(buffer), m_rng(seed) {}
+    JunkUntilArrived(std::string real, std::string& buffer, std::mt19937_64& rng)
+        : m_real(std::move(real)), m_buffer(buffer), m_rng(rng) {}
     size_t WaitFor(size_t bytes) override {
         EXPECT_LE(bytes, m_real.size());
         // Only the final wait for the whole text may ask for bytes already there.
@@ -311,11 +310,11 @@ private:
     std::string m_real;
     std::string& m_buffer;
     size_t m_arrived = 0;
-    std::mt19937 m_rng;
+    std::mt19937_64& m_rng;
 };
 
 TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
-    std::mt19937 rng(3);
+    std::mt19937_64 rng = SeededRandom();
     std::vector<std::string> texts = {"", "a", "\r", "\r\n", "a\r", "a\r\nb", "\r\r\n\n\r"};
     for (int t = 0; t < 40; ++t) {
         std::string text;
@@ -326,11 +325,11 @@ TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
     }
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
-        for (uint32_t seed = 0; seed < 5; ++seed) {
+        for (int round = 0; round < 5; ++round) {
             std::string buffer(text.size(), '\0');
             for (char& c : buffer)
                 c = "\r\nx "[rng() % 4];
-            JunkUntilArrived arrival(text, buffer, seed);
+            JunkUntilArrived arrival(text, buffer, rng);
             DictionaryLines d;
             d.LoadText(std::move(buffer), arrival);
             EXPECT_EQ(linesOf(d), load(text));
@@ -341,7 +340,8 @@ TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
 TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
     const std::string text = "0123456789\n";
     std::string buffer(text.size(), 'x');
-    JunkUntilArrived arrival(text, buffer, 1);
+    std::mt19937_64 rng = SeededRandom();
+    JunkUntilArrived arrival(text, buffer, rng);
     DictionaryLines d(10);
     EXPECT_THROW(d.LoadText(std::move(buffer), arrival), Exception);
     EXPECT_EQ(arrival.Arrived(), text.size());
@@ -351,7 +351,7 @@ TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
 // The search index built by several threads answers every search as the one-thread index: the
 // first equal line, across a text of many equal and case-varied lines.
 TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
-    std::mt19937 rng(17);
+    std::mt19937_64 rng = SeededRandom();
     std::string text;
     std::vector<std::string> probes = {"", "absent line", "~~~"};
     for (int i = 0; i < 120000; ++i) {
@@ -388,7 +388,7 @@ TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
 // An index sized for too few distinct lines (an estimate that fell short) is made again at full
 // size: the answers stay those of the index sized by the estimate, with one thread or several.
 TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
-    std::mt19937 rng(29);
+    std::mt19937_64 rng = SeededRandom();
     std::string text;
     std::vector<std::string> probes = {"", "absent line", "Noun:"};
     for (int i = 0; i < 90000; ++i) {
