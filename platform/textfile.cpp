@@ -2,6 +2,8 @@
 // files and every failure keeps its errno for the runtime's error number.
 #include "platform/textfile.h"
 
+#include "platform/fileio.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -9,8 +9,8 @@
 // with 105.
 #pragma once
 
-#include "platform/fileio.h"
 #include "platform/ioerror.h"
+#include "platform/replacementfile.h"
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include "dictionary/translationmerge.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
+#include "platform/replacementfile.h"
 #include "tests/support/fakeruntime.h"
 
 #include <fcntl.h>
