@@ -12,8 +12,8 @@
 //   8. read or create "settings.ini" into DriveSettings.
 // A failure ends the sequence at its step and is thrown on with its message; the caller shows it
 // and the program runs with what the completed steps set up. Nothing is retried or undone.
-// Steps 1 (the passphrase) to 8 hold the working directory's FolderLock, so two starts in one
-// folder do their file work one after the other, never at once.
+// From reading the passphrase to reading the settings, the sequence holds the working directory's
+// FolderLock, so two starts in one folder do their file work one after the other, never at once.
 #pragma once
 
 class ConversationLog;
