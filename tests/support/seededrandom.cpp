@@ -38,11 +38,23 @@ uint64_t seedFromEnvironment(const char* text) {
     return seed;
 }
 
+// Forgets the seed when a test ends, so that the next test, or the same test run again by
+// --gtest_repeat, draws its own.
+class ForgetSeedAtTestEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { state() = TestSeedState{}; }
+};
+
 TestSeedState& seedOfThisTest() {
     TestSeedState& s = state();
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     if (s.drawn && s.test == test)
         return s;
+    static const bool listening = [] {
+        // gtest owns the listener from here on.
+        ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetSeedAtTestEnd);
+        return true;
+    }();
+    (void)listening;
     s = TestSeedState{test, true, 0, 0};
     if (const char* env = std::getenv("SOVEL_TEST_SEED")) {
         s.seed = seedFromEnvironment(env);
