@@ -5,8 +5,8 @@
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
-#include "platform/fileio.h"
 #include "platform/files.h"
+#include "platform/folderlock.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 

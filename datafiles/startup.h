@@ -15,8 +15,8 @@
 // That is why the sequence fills objects the caller owns (the phrase table, the dictionary lines,
 // the log) rather than returning new ones: when a later step fails, or the phrase load fails
 // part-way, what was loaded is already in the caller's hands and reaches the engine all the same.
-// Steps 1 (the passphrase) to 8 hold the working directory's FolderLock, so two starts in one
-// folder do their file work one after the other, never at once.
+// From reading the passphrase to reading the settings, the sequence holds the working directory's
+// FolderLock, so two starts in one folder do their file work one after the other, never at once.
 #pragma once
 
 class ConversationLog;

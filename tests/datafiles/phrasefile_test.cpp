@@ -7,6 +7,7 @@
 #include "platform/textfile.h"
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/seededrandom.h"
 
 #include <filesystem>
 #include <memory>
@@ -101,7 +102,7 @@ TEST_F(PhraseFileTest, AGroupOfExactly26LinesFillsEverySlot) {
 }
 
 TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
-    std::mt19937 random(7);
+    std::mt19937_64 random = SeededRandom();
     std::string binary(1 << 16, '\0');
     for (char& c : binary)
         c = static_cast<char>(random());

@@ -201,7 +201,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         EXPECT_EQ(phrasesLoaded(), row.phrases);
         EXPECT_EQ(rowLines.FindLine("cat") == 1, row.dictionary);
         if (!row.dictionary) {
-            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the design-time text stays";
+            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the initial text stays";
         }
         if (row.logOpen) {
             EXPECT_EQ(rowLog.IsOpen(), *row.logOpen);
