@@ -83,7 +83,7 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     m_idleTimer->SetEnabled(true);
 
     m_engine = std::make_unique<ConversationEngine>(
-        *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
+        m_phrases, *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
         [this](const std::string& word) {
             return LookupDefinition(word, *m_outputMemo, m_dictionary);
         });
@@ -210,15 +210,16 @@ TMemo& MainWindow::inputMemo() const {
 
 void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
-    errorbox::guard(nullptr, [this] { RunStartupSequence(m_runtime, m_dictionary, m_log, this); });
+    errorbox::guard(
+        nullptr, [this] { RunStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, this); });
 }
 
 void MainWindow::inputTurn(char key) {
-    errorbox::guard(this, [&] { m_engine->Memo2KeyPress(key); });
+    errorbox::guard(this, [&] { m_engine->inputTurn(key); });
 }
 
 void MainWindow::idleTick() {
-    errorbox::guard(this, [this] { m_engine->Timer1Timer(); });
+    errorbox::guard(this, [this] { m_engine->idleTick(); });
 }
 
 void MainWindow::exitProgram() {

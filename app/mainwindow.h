@@ -12,6 +12,7 @@
 #pragma once
 
 #include "conversation/engine.h"
+#include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
@@ -80,6 +81,7 @@ private:
 
     Runtime& m_runtime;
     ConversationLog m_log;
+    PhraseTable m_phrases; // start-up fills it, the engine reads it
 
     QFrame* m_outputPanel;
     QPlainTextEdit* m_outputPane;

@@ -23,9 +23,9 @@ std::vector<std::string> makeVocabulary() {
     return words;
 }
 
-void fillTable(const std::vector<std::string>& vocab) {
+PhraseTable makeTable(const std::vector<std::string>& vocab) {
     std::mt19937 gen(2);
-    ResetPhraseTable();
+    PhraseTable table;
     for (int g = 0; g < 1200; ++g) { // past 1000, so the visit limit is what stops the walk
         std::string t;
         const int n = 2 + static_cast<int>(gen() % 7);
@@ -37,17 +37,19 @@ void fillTable(const std::vector<std::string>& vocab) {
                 t += ' ';
             t += w;
         }
-        PhraseTable[g][0] = t;
+        table[g][0] = t;
     }
+    return table;
 }
 
 std::string makeInput(const std::vector<std::string>& vocab) {
     std::mt19937 gen(3);
     std::string s;
-    for (int i = 0; i < 51; ++i)
+    for (int i = 0; i < 51; ++i) {
         if (i)
             s += ' ';
-    s += vocab[gen() % 200]; // common words: many groups match
+        s += vocab[gen() % 200]; // common words: many groups match
+    }
     return s;
 }
 
@@ -60,34 +62,30 @@ std::string probe(const std::string& word) {
 
 void BM_ScoreTurn(benchmark::State& state) {
     const auto vocab = makeVocabulary();
-    fillTable(vocab);
+    const PhraseTable table = makeTable(vocab);
     const std::string input = makeInput(vocab);
-    for (auto _ : state) {
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
-        ScoreInput(w);
-        benchmark::DoNotOptimize(ChooseGroup());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scoreReply(table, normaliseInput(input)));
 }
 BENCHMARK(BM_ScoreTurn)->Unit(benchmark::kMicrosecond);
 
 // The literal rule (search " word " in " trigger ") for comparison in the same run.
 void BM_ScoreTurnLiteralSearch(benchmark::State& state) {
     const auto vocab = makeVocabulary();
-    fillTable(vocab);
+    const PhraseTable table = makeTable(vocab);
     const std::string input = makeInput(vocab);
     for (auto _ : state) {
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
+        const InputWords words = splitWords(normaliseInput(input));
+        MatchScores scores{};
         for (int g = 0; g <= 1000; ++g) {
             std::string target = " ";
-            target += LowerAZ(PhraseTable[g][0]);
+            target += LowerAZ(table[g][0]);
             target += ' ';
-            for (int i = 0; i < w && i < InputWordCount; ++i)
-                if (target.find(probe(InputWords[i])) != std::string::npos)
-                    MatchScores[g] += 1;
+            for (int i = 0; i < words.count && i < InputWordCount; ++i)
+                if (target.find(probe(words.words[i])) != std::string::npos)
+                    scores[g] += 1;
         }
-        benchmark::DoNotOptimize(MatchScores.data());
+        benchmark::DoNotOptimize(scores.data());
     }
 }
 BENCHMARK(BM_ScoreTurnLiteralSearch)->Unit(benchmark::kMicrosecond);

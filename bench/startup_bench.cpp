@@ -121,13 +121,14 @@ void BM_StartupSequence(benchmark::State& state) {
     fs::current_path(benchFolder());
     SystemRuntime runtime;
     TComponent owner;
+    PhraseTable phrases;
     for (auto _ : state) {
         DictionaryLines lines;
         ConversationLog log(runtime, [] {});
-        RunStartupSequence(runtime, lines, log, &owner);
+        RunStartupSequence(runtime, phrases, lines, log, &owner);
         benchmark::DoNotOptimize(lines.LineCount());
         state.PauseTiming();
-        ResetPhraseTable(); // the destructors of lines and log run here too, untimed
+        phrases.clear(); // the destructors of lines and log run here too, untimed
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * fs::file_size("data2.dat"));

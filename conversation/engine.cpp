@@ -36,70 +36,75 @@ std::string blankControls(std::string_view text) {
 
 } // namespace
 
-ConversationEngine::ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1,
-                                       Runtime& runtime, TurnLog& log, Lookup lookup)
-    : m_memo1(memo1), m_memo2(memo2), m_timer1(timer1), m_runtime(runtime), m_log(log),
-      m_lookup(std::move(lookup)) {
+ConversationEngine::ConversationEngine(const PhraseTable& phrases, TMemo& outputPane,
+                                       TMemo& inputLine, IdleTimer& idleTimer, Runtime& runtime,
+                                       TurnLog& log, Lookup lookup)
+    : m_phrases(phrases), m_outputPane(outputPane), m_inputLine(inputLine), m_idleTimer(idleTimer),
+      m_runtime(runtime), m_log(log), m_lookup(std::move(lookup)) {
     if (!m_lookup)
         throw std::invalid_argument("ConversationEngine needs a dictionary lookup");
 }
 
-void ConversationEngine::Memo2KeyPress(char key) {
-    // 1-2: every key press restarts the idle countdown; only Enter goes on.
-    m_timer1.SetEnabled(false);
+void ConversationEngine::inputTurn(char key) {
+    // Every key press restarts the idle countdown (off and on again); only Enter goes on to a
+    // turn, and the key itself reaches the input line after this returns.
+    m_idleTimer.SetEnabled(false);
     if (key != kEnter) {
-        m_timer1.SetEnabled(true);
+        m_idleTimer.SetEnabled(true);
         return;
     }
-    // An idle remark being typed around this turn ends with it (see TypeText).
+    // An idle remark being typed around this turn ends with it (see typeText).
     ++m_turnsStarted;
-    // 3-4: the trimmed input goes back into the line and into the log as typed, but for the
-    // control characters inside it, which are blanks from here on.
-    const std::string input = blankControls(TrimText(m_memo2.Text()));
-    m_memo2.SetText(input);
+    // The trimmed input goes back into the line and into the log as typed, but for the control
+    // characters inside it, which are blanks from here on. A log that cannot be written stops
+    // the turn here, with the idle timer still off until the next key.
+    const std::string input = blankControls(TrimText(m_inputLine.Text()));
+    m_inputLine.SetText(input);
     m_log.AppendLogLine("U: " + input);
-    // 5-8
-    const std::string normalised = NormaliseInput(input);
-    ResetScoring();
-    m_memo1.Clear();
+    // The pane is cleared for the answer; an input of nothing but blanks and the marks that
+    // normalising removes gets no answer and stays in the input line.
+    const std::string normalised = normaliseInput(input);
+    m_outputPane.Clear();
     if (normalised.empty()) {
-        m_timer1.SetEnabled(true);
+        m_idleTimer.SetEnabled(true);
         return;
     }
-    // 9: scored even when it turns out to be a dictionary request.
-    const int wordCount = SplitWords(normalised);
-    ScoreInput(wordCount);
-    const GroupChoice choice = ChooseGroup();
-    // 10-13
+    // Every input that is left with some text is scored, a dictionary request too (whose
+    // answer then does not use the choice).
+    const GroupChoice choice = scoreReply(m_phrases, normalised);
+    // The answer: a dictionary entry for "define <word>" (the word lowered A to Z, its marks
+    // kept), else a response of the chosen group logged with its trigger as stored, else the
+    // fallback reply of an opener and a closer.
     const std::string request = LowerAZ(input);
     if (request.starts_with("define ")) {
         const auto line = m_lookup(request.substr(7));
-        outputDone(m_memo1.Text());
+        outputDone(m_outputPane.Text());
         if (line)
             m_log.AppendLogLine(*line);
     } else if (choice.reply) {
-        TypeText(PickResponse(choice.group, m_runtime), false);
-        outputDone(m_memo1.Text());
-        m_log.AppendLogLine("C: " + m_memo1.Text() + std::as_const(PhraseTable)[choice.group][0]);
+        typeText(m_phrases.pickResponse(choice.group, m_runtime), false);
+        outputDone(m_outputPane.Text());
+        m_log.AppendLogLine("C: " + m_outputPane.Text() + m_phrases[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
-        TypeText(PickResponse(OpenerGroup, m_runtime), false);
-        m_memo1.AppendText(" ");
-        TypeText(PickResponse(CloserGroup, m_runtime), false);
-        outputDone(m_memo1.Text());
-        m_log.AppendLogLine("C: " + m_memo1.Text());
+        // The space between them is not typed: no pause and no repaint of its own.
+        typeText(m_phrases.pickResponse(OpenerGroup, m_runtime), false);
+        m_outputPane.AppendText(" ");
+        typeText(m_phrases.pickResponse(CloserGroup, m_runtime), false);
+        outputDone(m_outputPane.Text());
+        m_log.AppendLogLine("C: " + m_outputPane.Text());
     }
-    // 14-15
-    m_memo2.Clear();
-    m_timer1.SetEnabled(true);
+    // The turn is over: an empty line for the next input, and the idle countdown starts anew.
+    m_inputLine.Clear();
+    m_idleTimer.SetEnabled(true);
 }
 
-void ConversationEngine::TypeText(std::string_view text, bool processMessages) {
+void ConversationEngine::typeText(std::string_view text, bool processMessages) {
     // Own the characters: a handler run in between may change whatever text came from.
     const std::string chars(text);
     const unsigned turns = m_turnsStarted;
     for (const char c : chars) {
-        m_memo1.AppendText(std::string_view(&c, 1));
+        m_outputPane.AppendText(std::string_view(&c, 1));
         if (processMessages) {
             m_runtime.ProcessMessages();
             // An input turn ran in between: it cleared the pane and typed its answer, which the
@@ -108,22 +113,25 @@ void ConversationEngine::TypeText(std::string_view text, bool processMessages) {
                 return;
         }
         m_runtime.Sleep(m_runtime.Random(400));
-        m_memo1.Refresh();
+        m_outputPane.Refresh();
     }
 }
 
-void ConversationEngine::Timer1Timer() {
+void ConversationEngine::idleTick() {
+    // The draws come in this order: the clearing (one tick in five), the next interval (15 to
+    // 60 seconds, 60 itself excluded; typing this remark counts in it), the remark, then one
+    // pause per character.
     if (m_runtime.Random(5) == 2)
-        m_memo1.Clear();
-    m_timer1.SetInterval(15000 + m_runtime.Random(45000));
-    const std::string remark = PickResponse(RemarkGroup, m_runtime);
+        m_outputPane.Clear();
+    m_idleTimer.SetInterval(15000 + m_runtime.Random(45000));
+    const std::string remark = m_phrases.pickResponse(RemarkGroup, m_runtime);
     const unsigned turns = m_turnsStarted;
-    TypeText(remark, true);
+    typeText(remark, true);
     // A remark cut short by an input turn leaves the turn's answer as the pane's last line; it
     // was not shown in full, so it is not reported either.
     if (m_turnsStarted != turns)
         return;
-    m_memo1.AppendText("\r\n");
+    m_outputPane.AppendText("\r\n");
     outputDone(remark);
 }
 

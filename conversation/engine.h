@@ -1,7 +1,8 @@
-// The conversation engine as the main window binds it: the input turn (Memo2KeyPress), the idle
-// timer's tick (Timer1Timer) and the typing of text into the output pane (TypeText). It works on
-// the process-wide phrase table and on the window's parts through platform interfaces, so it runs
-// the same under the window and under the tests' fakes.
+// The conversation engine as the main window binds it: the input turn that answers a line the
+// user entered, the idle timer's tick that types a remark now and then, and the typing of text
+// into the output pane a character at a time. It reads the phrase table it is given and works
+// on the window's parts through platform interfaces, so it runs the same under the window and
+// under the tests' fakes.
 #pragma once
 
 #include "conversation/turnlog.h"
@@ -12,6 +13,7 @@
 #include <string_view>
 
 class IdleTimer;
+class PhraseTable;
 class Runtime;
 class TMemo;
 
@@ -26,29 +28,32 @@ public:
     // remark as its own text once it has been typed (not a remark an input turn cut short).
     using OutputDone = std::function<void(const std::string& text)>;
 
-    ConversationEngine(TMemo& memo1, TMemo& memo2, IdleTimer& timer1, Runtime& runtime,
-                       TurnLog& log, Lookup lookup);
+    // phrases is read, never written, and must outlive the engine: the window owns it and
+    // start-up fills it, possibly after the engine was made.
+    ConversationEngine(const PhraseTable& phrases, TMemo& outputPane, TMemo& inputLine,
+                       IdleTimer& idleTimer, Runtime& runtime, TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
     // the log leave this function as exceptions; the turn stops where it failed. The input is the
     // trimmed line with its inner control characters (a CR LF pair counting as one) made blanks.
-    void Memo2KeyPress(char key);
+    void inputTurn(char key);
     // One tick of the idle timer: maybe clear the pane, set a new interval, type a remark.
-    void Timer1Timer();
+    void idleTick();
     // Types text at the end of the output pane, a character at a time with a random pause of
     // 0 to 399 ms after each; with processMessages, pending window messages run between
     // characters and the pane's text is read afresh for each one, and an input turn run in
     // between ends the typing (with its remark's closing line break) there.
-    void TypeText(std::string_view text, bool processMessages);
+    void typeText(std::string_view text, bool processMessages);
 
     void SetOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
 
 private:
     void outputDone(const std::string& text) const;
 
-    TMemo& m_memo1;
-    TMemo& m_memo2;
-    IdleTimer& m_timer1;
+    const PhraseTable& m_phrases;
+    TMemo& m_outputPane;
+    TMemo& m_inputLine;
+    IdleTimer& m_idleTimer;
     Runtime& m_runtime;
     TurnLog& m_log;
     Lookup m_lookup;

@@ -1,5 +1,6 @@
-// The phrase table and the working arrays of the reply scoring: fixed, process-wide arrays that
-// exist from process start. The table is filled at start-up and only read afterwards.
+// The phrase table: what the system knows about conversation, a fixed list of 20001 phrase groups,
+// each a trigger phrase and up to 25 canned responses. It is an ordinary object: start-up fills
+// the one the main window owns, and the conversation engine reads it.
 #pragma once
 
 #include <array>
@@ -11,8 +12,6 @@ class Runtime;
 
 inline constexpr int PhraseGroupCount = 20001; // groups 0 to 20000
 inline constexpr int PhraseSlotCount = 26;     // slot 0 the trigger, slots 1 to 25 responses
-inline constexpr int MatchScoreCount = 1001;   // only groups 0 to 1000 can be scored
-inline constexpr int InputWordCount = 51;
 
 inline constexpr int OpenerGroup = 0; // first half of the fallback reply
 inline constexpr int CloserGroup = 1; // second half of the fallback reply
@@ -24,7 +23,7 @@ using PhraseGroup = std::array<std::string, PhraseSlotCount>;
 // written take memory: a bundled phrase file fills about a thousand, and building all 520,026
 // empty strings of the full table at every start would cost megabytes and milliseconds for
 // nothing. Reading never allocates; writing a group makes room up to it.
-class PhraseTableStore {
+class PhraseTable {
 public:
     // Group g for reading: an empty group when nothing was written at or beyond it.
     const PhraseGroup& operator[](size_t g) const {
@@ -43,27 +42,18 @@ public:
     // Every group empty again, and the memory returned.
     void clear() { std::deque<PhraseGroup>().swap(m_groups); }
 
+    // The responses of group g: slots from 1 up to the first empty one, at most 25.
+    // std::out_of_range for a group past the table.
+    int responseCount(int g) const;
+    // A response of group g: a draw r from 0 to n (n = responseCount, n + 1 values) with 0 read
+    // as 1, so the first response comes twice as often as each other one. With no responses,
+    // slot 1: the empty string. Always makes exactly one draw.
+    std::string pickResponse(int g, Runtime& runtime) const;
+
     // Equal when every group holds the same slots (an empty group equals one never written).
-    friend bool operator==(const PhraseTableStore& a, const PhraseTableStore& b);
+    friend bool operator==(const PhraseTable& a, const PhraseTable& b);
 
 private:
     static const PhraseGroup kEmpty;
     std::deque<PhraseGroup> m_groups;
 };
-
-extern PhraseTableStore PhraseTable;
-extern std::array<double, MatchScoreCount> MatchScores;
-extern std::array<std::string, InputWordCount> InputWords;
-
-// The responses of group g: slots from 1 up to the first empty one, at most 25.
-int ResponseCount(int g);
-
-// A response of group g: a draw r from 0 to n (n = ResponseCount, n + 1 values) with 0 read as
-// 1, so the first response comes twice as often as each other one. With no responses, slot 1:
-// the empty string. Always makes exactly one draw.
-std::string PickResponse(int g, Runtime& runtime);
-
-// Back to the state at process start: every slot empty. For tests and tools.
-void ResetPhraseTable();
-// MatchScores all 0, InputWords all empty (the start of every input turn).
-void ResetScoring();

@@ -2,7 +2,7 @@
 //
 // The matching rule is "does ' ' + word + ' ' occur in ' ' + lower(trigger) + ' '". A stored word
 // never holds a space, so that is the same as "word equals one of the pieces of the trigger split
-// at every single space" (empty pieces included). ScoreInput uses this form: it walks each trigger
+// at every single space" (empty pieces included). scoreInput uses this form: it walks each trigger
 // once and looks its pieces up in a small hash table of the distinct input words, instead of
 // searching every trigger once per input word. The tests hold the literal search as a reference.
 #include "conversation/scoring.h"
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-std::string NormaliseInput(std::string text) {
+std::string normaliseInput(std::string text) {
     text = LowerAZ(std::move(text));
     std::erase(text, '?');
     std::erase(text, '!');
@@ -23,15 +23,21 @@ std::string NormaliseInput(std::string text) {
     return text;
 }
 
-int SplitWords(const std::string& normalised) {
+GroupChoice scoreReply(const PhraseTable& table, const std::string& normalised) {
+    return chooseGroup(scoreInput(table, splitWords(normalised)));
+}
+
+InputWords splitWords(const std::string& normalised) {
+    InputWords input;
     int i = 0;
     for (const char c : normalised) {
         if (c == ' ')
             ++i;
         else if (i < InputWordCount)
-            InputWords[i].push_back(c);
+            input.words[i].push_back(c);
     }
-    return i + 1;
+    input.count = i + 1;
+    return input;
 }
 
 namespace {
@@ -91,14 +97,15 @@ private:
 
 } // namespace
 
-void ScoreInput(int wordCount) {
+MatchScores scoreInput(const PhraseTable& table, const InputWords& input) {
+    MatchScores scores{};
     WordCounts counts;
-    const int stored = std::min(wordCount, InputWordCount);
-    for (int i = 0; i < stored; ++i)
-        counts.add(InputWords[i]);
+    const int kept = std::min(input.count, InputWordCount);
+    for (int i = 0; i < kept; ++i)
+        counts.add(input.words[i]);
 
     for (int g = 0; g < MatchScoreCount; ++g) {
-        const std::string& trigger = std::as_const(PhraseTable)[g][0];
+        const std::string& trigger = table[g][0];
         if (g > 0 && trigger.empty())
             break;
         int matches = 0;
@@ -115,19 +122,20 @@ void ScoreInput(int wordCount) {
         }
         if (g < MatchScoreCount - 1) {
             const double m = matches;
-            MatchScores[g] = (m / wordCount) * 100 + (m / pieces) * 100;
+            scores[g] = (m / input.count) * 100 + (m / pieces) * 100;
         } else {
-            MatchScores[g] = matches; // entry 1000 is not weighed
+            scores[g] = matches; // entry 1000 is not weighed
         }
     }
+    return scores;
 }
 
-GroupChoice ChooseGroup() {
+GroupChoice chooseGroup(const MatchScores& scores) {
     GroupChoice choice;
     for (int g = 0; g < MatchScoreCount; ++g) {
-        if (MatchScores[g] > choice.score) {
+        if (scores[g] > choice.score) {
             choice.group = g;
-            choice.score = MatchScores[g];
+            choice.score = scores[g];
         }
     }
     choice.reply = choice.score > ReplyThreshold;

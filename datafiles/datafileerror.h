@@ -1,6 +1,6 @@
 // A failed input/output step of a data-file pass, with the file it failed on. Its message and
-// number are the runtime's, unchanged, so the program reports it as it always has; the content
-// maker's tool names the file as well.
+// number are those of the input/output error (platform/ioerror.h), unchanged, so the program
+// reports it as it always has; the content maker's tool names the file as well.
 #pragma once
 
 #include "platform/ioerror.h"

@@ -13,7 +13,8 @@ namespace {
 // The group loop shared by the file load and the source check. nextLine gives the next
 // enciphered line ("" at the end), atEnd tells whether the source is used up.
 template <class NextLine, class AtEnd>
-PhraseLoadStats fillPhraseTable(NextLine nextLine, AtEnd atEnd, TCL_blockcipher& cipher) {
+PhraseLoadStats fillPhraseTable(PhraseTable& table, NextLine nextLine, AtEnd atEnd,
+                                TCL_blockcipher& cipher) {
     constexpr uint64_t groupCount = PhraseGroupCount;
     constexpr uint64_t slotCount = PhraseSlotCount;
     PhraseLoadStats stats;
@@ -28,7 +29,7 @@ PhraseLoadStats fillPhraseTable(NextLine nextLine, AtEnd atEnd, TCL_blockcipher&
             // The table has no room past its last group or a group's last slot; those lines are
             // still deciphered above so that the lines after them come out right.
             if (g < groupCount && s < slotCount)
-                PhraseTable[g][s] = std::move(text);
+                table[g][s] = std::move(text);
             else if (!ended)
                 ++stats.linesDropped;
             ++s;
@@ -82,18 +83,18 @@ void ConvertPhraseSource(const std::string& passphrase, TComponent* owner) {
     EncipherPhraseFile(CurrentDirPath("data.txt"), CurrentDirPath("data.dat"), passphrase, owner);
 }
 
-PhraseLoadStats LoadPhraseFile(TextFile& dataFile, const std::string& passphrase,
-                               TComponent* owner) {
+PhraseLoadStats LoadPhraseFile(PhraseTable& table, TextFile& dataFile,
+                               const std::string& passphrase, TComponent* owner) {
     DataCipherPass cipher(owner, passphrase);
     const std::string path = CurrentDirPath("data.dat");
     OnDataFile(path, [&] { dataFile.OpenRead(path); });
-    return fillPhraseTable([&] { return OnDataFile(path, [&] { return dataFile.ReadLine(); }); },
-                           [&] { return OnDataFile(path, [&] { return dataFile.Eof(); }); },
-                           *cipher);
+    return fillPhraseTable(
+        table, [&] { return OnDataFile(path, [&] { return dataFile.ReadLine(); }); },
+        [&] { return OnDataFile(path, [&] { return dataFile.Eof(); }); }, *cipher);
 }
 
-PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& passphrase,
-                                 TComponent* owner) {
+PhraseLoadStats LoadPhraseSource(PhraseTable& table, const std::string& srcPath,
+                                 const std::string& passphrase, TComponent* owner) {
     TextFile source;
     OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
     DataCipherPass writer(owner, passphrase);
@@ -109,6 +110,6 @@ PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& 
         return writer->EncipherText(std::string(TrimText(line)));
     };
     return fillPhraseTable(
-        nextLine, [&] { return !first && OnDataFile(srcPath, [&] { return source.Eof(); }); },
-        *reader);
+        table, nextLine,
+        [&] { return !first && OnDataFile(srcPath, [&] { return source.Eof(); }); }, *reader);
 }

@@ -1,5 +1,5 @@
 // The phrase file: "data.txt", the plain source the content maker edits, and "data.dat", its
-// enciphered form that start-up loads into the PhraseTable.
+// enciphered form that start-up loads into the phrase table.
 //
 // "data.dat" holds one line for each line of the source, trimmed and enciphered with
 // EncipherText by one cipher object for the whole file, so the CFB 8-bit chain runs on from line
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class PhraseTable;
 class TComponent;
 class TextFile;
 
@@ -35,17 +36,18 @@ void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
 // "data.txt" of the working directory into "data.dat" of the working directory.
 void ConvertPhraseSource(const std::string& passphrase, TComponent* owner);
 
-// Opens "data.dat" of the working directory into dataFile and fills PhraseTable from it, group
-// by group: a group's lines go to slots 0, 1, ... and the empty text that ends it into the slot
+// Opens "data.dat" of the working directory into dataFile and fills table from it, group by
+// group: a group's lines go to slots 0, 1, ... and the empty text that ends it into the slot
 // after them; the end of the file is tested only after a group has ended. The file is left open
 // for the caller to close. Groups past 20000 and lines past a group's slot 25 are deciphered (to
-// keep the chain in step) and then dropped; the stats count them. A failure part-way leaves the
-// groups read so far in the table.
-PhraseLoadStats LoadPhraseFile(TextFile& dataFile, const std::string& passphrase,
-                               TComponent* owner);
+// keep the chain in step) and then dropped; the stats count them. Slots the file does not reach
+// keep what they held. A failure part-way leaves the groups read so far in the table, which is
+// why the caller's table is filled rather than a new one returned.
+PhraseLoadStats LoadPhraseFile(PhraseTable& table, TextFile& dataFile,
+                               const std::string& passphrase, TComponent* owner);
 
-// Fills PhraseTable from a plain source as if it had been converted and then loaded: every
-// line trimmed, enciphered and deciphered again by the same pair of passes. Writes no file; used
-// to check a data folder without touching it.
-PhraseLoadStats LoadPhraseSource(const std::string& srcPath, const std::string& passphrase,
-                                 TComponent* owner);
+// Fills table from a plain source as if it had been converted and then loaded: every line
+// trimmed, enciphered and deciphered again by the same pair of passes. Writes no file; used to
+// check a data folder without touching it.
+PhraseLoadStats LoadPhraseSource(PhraseTable& table, const std::string& srcPath,
+                                 const std::string& passphrase, TComponent* owner);

@@ -5,13 +5,13 @@
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
-#include "platform/fileio.h"
 #include "platform/files.h"
+#include "platform/folderlock.h"
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 
-void RunStartupSequence(Runtime& runtime, DictionaryLines& lines, ConversationLog& log,
-                        TComponent* owner) {
+void RunStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
+                        ConversationLog& log, TComponent* owner) {
     runtime.Randomize(runtime.MillisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
@@ -22,7 +22,7 @@ void RunStartupSequence(Runtime& runtime, DictionaryLines& lines, ConversationLo
     if (FileExists(CurrentDirPath("data.txt")))
         ConvertPhraseSource(passphrase, owner);
     TextFile phraseFile;
-    LoadPhraseFile(phraseFile, passphrase, owner);
+    LoadPhraseFile(phrases, phraseFile, passphrase, owner);
 
     bool madeDictionary = false;
     if (!FileExists(CurrentDirPath("data2.dat"))) {

@@ -12,15 +12,20 @@
 //   8. read or create "settings.ini" into DriveSettings.
 // A failure ends the sequence at its step and is thrown on with its message; the caller shows it
 // and the program runs with what the completed steps set up. Nothing is retried or undone.
-// Steps 1 (the passphrase) to 8 hold the working directory's FolderLock, so two starts in one
-// folder do their file work one after the other, never at once.
+// That is why the sequence fills objects the caller owns (the phrase table, the dictionary lines,
+// the log) rather than returning new ones: when a later step fails, or the phrase load fails
+// part-way, what was loaded is already in the caller's hands and reaches the engine all the same.
+// From reading the passphrase to reading the settings, the sequence holds the working directory's
+// FolderLock, so two starts in one folder do their file work one after the other, never at once.
 #pragma once
 
 class ConversationLog;
 class DictionaryLines;
+class PhraseTable;
 class Runtime;
 class TComponent;
 
-// owner owns the cipher object of each pass while the pass runs.
-void RunStartupSequence(Runtime& runtime, DictionaryLines& lines, ConversationLog& log,
-                        TComponent* owner);
+// Fills phrases (a new, empty table) and lines, opens log; owner owns the cipher object of each
+// pass while the pass runs.
+void RunStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
+                        ConversationLog& log, TComponent* owner);

@@ -3,10 +3,9 @@
 // any one of them fail with the error number of its choice. Each call behaves as the POSIX call of
 // the same kind: -1 (or a negative count) with errno set on failure; EINTR is left to the caller.
 //
-// On top of them: opening a file for reading that refuses anything but a regular file without
-// ever blocking; ReplacementFile, which writes a whole file under a temporary name and puts it in
-// place only once it is complete and on disk; and FolderLock, which makes the processes that work
-// on the files of one folder take turns.
+// On top of them: opening a file that refuses anything but a regular file without ever blocking,
+// and the sync of a folder. ReplacementFile (platform/replacementfile.h) writes a whole file
+// through them; FolderLock (platform/folderlock.h) makes processes take turns on a folder.
 #pragma once
 
 #include <string>
@@ -81,56 +80,3 @@ int OpenRegularForWriting(const std::string& path, int flags, mode_t mode);
 int SyncFolderOf(const std::string& path);
 
 } // namespace fileio
-
-// A whole file written under a temporary name in the target's folder that no other process uses
-// (".<name>.<pid>.tmp", so two processes writing one file never touch each other's): Begin
-// creates it, the caller writes through Fd(), Commit flushes it to disk, closes it, renames it
-// over the target and syncs the folder. Until the rename the target is untouched; a failure
-// before it, Discard, or destroying an uncommitted object removes the temporary file. Temporary
-// files of the target that processes which no longer run left behind (killed part-way) are
-// removed by the next Begin.
-//
-// A target that is a link is replaced where the link points (also when that file does not exist
-// yet), so the link keeps working. A target
-// that exists but is not a regular file is refused (EACCES, EISDIR for a folder). The new file
-// takes the mode of the file it replaces; a new name gets createMode (less the umask).
-class ReplacementFile {
-public:
-    ReplacementFile() = default;
-    ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    // 0, or the errno value of the failure.
-    int Begin(const std::string& target, mode_t createMode = 0666);
-    int Fd() const { return m_fd; }
-    // 0, or the errno value of the failure. A failed folder sync comes after the rename: the
-    // target then holds the complete new content.
-    int Commit();
-    void Discard();
-
-private:
-    int m_fd = -1;
-    std::string m_target; // the file that is replaced (links followed)
-    std::string m_temp;
-};
-
-// An exclusive lock on a folder (flock(2) on the folder itself, so no file is made for it), held
-// from construction to destruction; the constructor waits while another process holds it. The
-// lock goes with the process that holds it: one that dies, however it dies, blocks nobody. Where
-// the folder cannot be locked (it cannot be opened, or its file system has no such locks) the
-// object holds nothing and the work goes on unlocked, as it would without the lock.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-// The whole of text as the file at path, through a ReplacementFile: 0 or the errno value.
-int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode = 0666);

@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "platform/fileio.h"
 #include "platform/ioerror.h"
+#include "platform/replacementfile.h"
 
 #include <cerrno>
 #include <climits>

@@ -61,7 +61,7 @@ int InOutCodeFromErrno(int err, const std::string& path) {
         // errno 5 would read as "File access denied"; use the number of a device I/O failure.
         return 1117;
     default:
-        // Keep the OS number unless it collides with one of the runtime's own numbers above.
+        // Keep the OS number unless the program's own numbers above give it another meaning.
         if ((err >= ioFileNotFound && err <= ioAccessDenied) ||
             (err >= ioReadBeyondEnd && err <= ioInvalidNumericInput))
             return 1000 + err;

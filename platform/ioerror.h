@@ -1,5 +1,7 @@
-// The failure of a text-file operation: the runtime's input/output error number and the message
-// that goes with it. Operating-system errors are translated to the runtime's numbers here, once.
+// The failure of a text-file operation: an input/output error number and the message that goes
+// with it. These numbers and messages are what the program has always reported (2 for a file not
+// found, 5 for access denied, 100 for a read beyond the end, ...), so they stay as they are;
+// operating-system errors (errno values) are translated to them here, once.
 #pragma once
 
 #include "platform/exception.h"
@@ -12,7 +14,7 @@ public:
     int ErrorCode;
 };
 
-// Runtime error numbers that the text files raise themselves.
+// Error numbers that the text files raise themselves.
 inline constexpr int ioFileNotFound = 2;
 inline constexpr int ioInvalidFilename = 3;
 inline constexpr int ioTooManyOpenFiles = 4;

@@ -1,6 +1,8 @@
 // Text files over POSIX descriptors with our own read buffer, so line reading stays fast on big
-// files and every failure keeps its errno for the runtime's error number.
+// files and every failure keeps its errno for the input/output error number it is reported with.
 #include "platform/textfile.h"
+
+#include "platform/fileio.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,16 +1,16 @@
-// One text file with the runtime's text-file rules, used for the phrase source, the log and the
+// One text file, read and written by the rules below, used for the phrase source, the log and the
 // merge command's files.
 //
 // Reading: a line ends at LF or at CR LF; a CR not followed by LF is dropped from the line; lines
 // have no length limit; a Ctrl-Z (code 26) where a line would begin is the end of the file;
 // reading at the end yields "" and no failure. Writing: every line is followed by CR LF.
-// Failures throw EInOutError with the runtime's number and message; a file that was never opened
+// Failures throw EInOutError with its error number and message; a file that was never opened
 // fails with 103, reading a file opened for writing with 104, writing one opened for reading
 // with 105.
 #pragma once
 
-#include "platform/fileio.h"
 #include "platform/ioerror.h"
+#include "platform/replacementfile.h"
 
 #include <memory>
 #include <string>

@@ -52,9 +52,9 @@ std::vector<std::string> readTextLines(const std::string& path) {
 
 } // namespace
 
-void LoadPhraseSource(const std::string& path) {
+PhraseTable LoadPhraseSource(const std::string& path) {
     std::vector<std::string> lines = readTextLines(path);
-    ResetPhraseTable();
+    PhraseTable table;
     size_t next = 0;
     int g = 0;
     // One group per pass, as the loader reads: lines until an empty one, which is stored too.
@@ -65,23 +65,23 @@ void LoadPhraseSource(const std::string& path) {
             stored = next < lines.size() ? trimControls(lines[next]) : std::string();
             ++next;
             if (g < PhraseGroupCount && s < PhraseSlotCount)
-                PhraseTable[g][s] = stored;
+                table[g][s] = stored;
             ++s;
         } while (!stored.empty());
         ++g;
     } while (next < lines.size());
+    return table;
 }
 
-std::vector<InputOutcome> ScoreInputs(const std::vector<std::string>& inputs) {
+std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
+                                      const std::vector<std::string>& inputs) {
     std::vector<InputOutcome> outcomes;
     for (const std::string& raw : inputs) {
         std::string input = trimControls(raw);
-        std::string normalised = NormaliseInput(input);
+        std::string normalised = normaliseInput(input);
         if (normalised.empty())
             continue;
-        ResetScoring();
-        ScoreInput(SplitWords(normalised));
-        GroupChoice choice = ChooseGroup();
+        const GroupChoice choice = scoreReply(table, normalised);
         outcomes.push_back({input, choice.group, choice.score, choice.reply});
     }
     return outcomes;
@@ -96,8 +96,8 @@ std::vector<std::string> ReadInputs(const std::string& path) {
 }
 
 int RunCoverage(const std::string& dataPath, const std::string& inputsPath) {
-    LoadPhraseSource(dataPath);
-    std::vector<InputOutcome> outcomes = ScoreInputs(ReadInputs(inputsPath));
+    const PhraseTable table = LoadPhraseSource(dataPath);
+    std::vector<InputOutcome> outcomes = ScoreInputs(table, ReadInputs(inputsPath));
     size_t answered = 0;
     for (const InputOutcome& o : outcomes)
         answered += o.reply;

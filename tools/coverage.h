@@ -1,16 +1,18 @@
 // Phrase-file coverage: how many typical inputs a plain phrase source answers from a matching
 // group (score above the reply threshold) rather than with the fallback reply. Uses the program's
-// own scoring on the process-wide phrase table, which it fills from the source.
+// own scoring on a phrase table filled from the source.
 #pragma once
+
+#include "conversation/phrasetable.h"
 
 #include <string>
 #include <vector>
 
-// Fills PhraseTable from a plain phrase source the way the program's loader groups its lines:
-// every line trimmed of codes 0-32, a group ends with an empty line, the read at the end of the
-// file yields an empty line. Lines beyond the table's 26 slots or 20001 groups are dropped.
-// Throws Exception("File not found") when the file cannot be opened.
-void LoadPhraseSource(const std::string& path);
+// A phrase table from a plain phrase source, its lines grouped the way the program's loader
+// groups them: every line trimmed of codes 0-32, a group ends with an empty line, the read at the
+// end of the file yields an empty line. Lines beyond the table's 26 slots or 20001 groups are
+// dropped. Throws Exception("File not found") when the file cannot be opened.
+PhraseTable LoadPhraseSource(const std::string& path);
 
 struct InputOutcome {
     std::string input; // as given, trimmed
@@ -19,9 +21,10 @@ struct InputOutcome {
     bool reply = false; // score above the reply threshold
 };
 
-// Scores each input against the loaded table as an input turn does (trim, normalise, split,
-// score, choose). Inputs that are empty after normalising are left out.
-std::vector<InputOutcome> ScoreInputs(const std::vector<std::string>& inputs);
+// Scores each input against table as an input turn does (trim, normalise, split, score,
+// choose). Inputs that are empty after normalising are left out.
+std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
+                                      const std::vector<std::string>& inputs);
 
 // Reads an inputs file: one input a line, blank lines skipped.
 std::vector<std::string> ReadInputs(const std::string& path);

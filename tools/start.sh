@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Sovel in build/, prepares its data folder build/run from the
-# bundled content in build/data, and starts the program there. The folder keeps the user's
+# Installs what is missing, builds in build/ what running Sovel needs (the program and the bundled
+# content in build/data; tools/test.sh builds the tests and benchmarks too), prepares its data
+# folder build/run from the content, and starts the program there. The folder keeps the user's
 # log.txt and settings.ini across runs; the content is copied again only when it changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+cmake --build build --target sovel_start
 root=$(pwd)
 [ -d build/data ] ||
     echo "start.sh: build/data is missing (configure with SOVEL_CONTENT=ON); starting without content" >&2

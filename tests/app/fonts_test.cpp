@@ -7,7 +7,6 @@
 #include "app/inputline.h"
 #include "app/mainwindow.h"
 #include "app/welcometext.h"
-#include "conversation/phrasetable.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/seededrandom.h"
@@ -139,7 +138,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-        ResetPhraseTable();
         m_previousBox = errorbox::setPresenter(
             [this](QWidget*, const std::string& text) { m_boxes.push_back(text); });
         writeFile(m_dir.filePath("data.txt"), "opener\r\nWell\r\n\r\ncloser\r\nI see.\r\n\r\n"
@@ -150,7 +148,6 @@ protected:
         m_form.reset();
         errorbox::setPresenter(m_previousBox);
         QDir::setCurrent(m_oldDir);
-        ResetPhraseTable();
     }
 
     MainWindow& start(const std::string& dictionary) {
@@ -217,8 +214,7 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 // one word more, and the pane breaks the line: the table and the width are neither too narrow
 // nor too generous.
 TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
-    std::mt19937_64 rng =
-        SeededRandom("FontsTest.AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks");
+    std::mt19937_64 rng = SeededRandom();
     const NearLimitLines kerned = makeNearLimitLines(rng, 7, kKernedWords);
     const NearLimitLines plain = makeNearLimitLines(rng, 7, kPlainWords);
     QStringList shown = {QString(), QStringLiteral("longword")};

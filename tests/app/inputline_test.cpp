@@ -143,8 +143,7 @@ protected:
 };
 
 TEST_F(LongLineTest, EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack) {
-    std::mt19937_64 rng =
-        SeededRandom("LongLineTest.EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack");
+    std::mt19937_64 rng = SeededRandom();
     const auto draw = [&rng](int n) { return static_cast<int>(rng() % unsigned(n)); };
     const auto words = [&](int size) {
         QString text;

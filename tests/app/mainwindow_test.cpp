@@ -1,5 +1,5 @@
 // The main window as it opens: its settings, the welcome text and the dictionary loaded, its icon,
-// its place on screens of every size, a start-up that fails, and the output pane's double click.
+// its place on screens of every size, start-ups that fail, and the output pane's double click.
 #include "tests/app/windowtest.h"
 
 #include "app/inputline.h"
@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -137,6 +138,18 @@ TEST_F(MainWindowTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoe
     window.exitAction()->trigger();
     EXPECT_EQ(m_boxes.size(), 3u);
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
+}
+
+TEST_F(MainWindowTest, AStartUpFailureAfterThePhraseLoadLeavesThePhrasesToTheConversation) {
+    // Every step runs but the last: "settings.ini" cannot be written.
+    writeContent();
+    std::filesystem::create_symlink("nofolder/settings.ini", path("settings.ini").toStdString());
+    MainWindow& window = start();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].starts_with("Unable to write to ")) << m_boxes[0];
+    enter("hello");
+    EXPECT_EQ(window.outputPane()->toPlainText(), "Hello there!");
+    EXPECT_EQ(logLines().back(), "C: Hello there!hello");
 }
 
 TEST_F(MainWindowTest, DoubleClickOnTheOutputPaneChangesNothing) {

@@ -3,7 +3,6 @@
 
 #include "app/desktopwait.h"
 #include "app/inputline.h"
-#include "conversation/phrasetable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,7 +105,6 @@ void MainWindowTest::SetUp() {
     m_oldDir = QDir::currentPath();
     // The program works in the directory it was started in; the test starts it here.
     ASSERT_TRUE(QDir::setCurrent(m_dirPath));
-    ResetPhraseTable();
     m_previousBox = errorbox::setPresenter([this](QWidget*, const std::string& text) {
         m_boxes.push_back(text);
         m_boxWhileWindowShown.push_back(mainWindowShown());
@@ -119,7 +117,6 @@ void MainWindowTest::TearDown() {
     m_window.reset();
     errorbox::setPresenter(m_previousBox);
     QDir::setCurrent(m_oldDir);
-    ResetPhraseTable();
 }
 
 bool MainWindowTest::mainWindowShown() {

@@ -28,9 +28,9 @@ std::vector<std::string> rawLines(const std::string& path) {
     return lines;
 }
 
-int groupCount() {
+int groupCount(const PhraseTable& table) {
     int g = 0;
-    while (g < PhraseGroupCount && !PhraseTable[g][0].empty())
+    while (g < PhraseGroupCount && !table[g][0].empty())
         ++g;
     return g;
 }
@@ -63,47 +63,49 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
         groupStart = l.empty();
     }
 
-    LoadPhraseSource(kData);
-    int groups = groupCount();
+    const PhraseTable table = LoadPhraseSource(kData);
+    int groups = groupCount(table);
     EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
     EXPECT_GE(groups - 3, 400);
-    // A few safe halves for the fallback reply beat many that fit only some inputs.
-    EXPECT_GE(ResponseCount(OpenerGroup), 3);
-    EXPECT_GE(ResponseCount(CloserGroup), 6);
-    EXPECT_GE(ResponseCount(RemarkGroup), 20);
+    // A few safe halves for the fallback reply beat many that fit only some inputs: the one
+    // opener is the plainest acknowledgement, which reads as neither doubtful nor cold before a
+    // greeting, thanks or sad news.
+    EXPECT_GE(table.responseCount(OpenerGroup), 1);
+    EXPECT_GE(table.responseCount(CloserGroup), 5);
+    EXPECT_GE(table.responseCount(RemarkGroup), 20);
     std::set<std::string> triggers;
     for (int g = 0; g < groups; ++g) {
-        EXPECT_GE(ResponseCount(g), 1) << PhraseTable[g][0];
-        EXPECT_TRUE(triggers.insert(PhraseTable[g][0]).second)
-            << "repeated trigger, only its first group can win: " << PhraseTable[g][0];
+        EXPECT_GE(table.responseCount(g), 1) << table[g][0];
+        EXPECT_TRUE(triggers.insert(table[g][0]).second)
+            << "repeated trigger, only its first group can win: " << table[g][0];
         // Nothing after the group's closing empty slot: no line was lost to the 26-slot limit.
-        for (int s = ResponseCount(g) + 2; s < PhraseSlotCount; ++s)
-            EXPECT_TRUE(PhraseTable[g][s].empty()) << PhraseTable[g][0];
+        for (int s = table.responseCount(g) + 2; s < PhraseSlotCount; ++s)
+            EXPECT_TRUE(table[g][s].empty()) << table[g][0];
     }
     int teaching = 0;
-    for (int s = 1; s <= ResponseCount(RemarkGroup); ++s)
-        teaching += PhraseTable[RemarkGroup][s].find("define") != std::string::npos;
+    for (int s = 1; s <= table.responseCount(RemarkGroup); ++s)
+        teaching += table[RemarkGroup][s].find("define") != std::string::npos;
     EXPECT_GE(teaching, 3) << "some idle remarks should teach \"define\"";
 }
 
 TEST(ShippedPhraseFile, EveryFallbackPairReadsAsWholeSentences) {
     // Any opener can be followed by any closer, with one space between them: an opener must end
     // its sentence and a closer must start a new one, or some pairs read as one broken sentence.
-    LoadPhraseSource(kData);
-    for (int o = 1; o <= ResponseCount(OpenerGroup); ++o) {
-        const std::string& opener = PhraseTable[OpenerGroup][o];
+    const PhraseTable table = LoadPhraseSource(kData);
+    for (int o = 1; o <= table.responseCount(OpenerGroup); ++o) {
+        const std::string& opener = table[OpenerGroup][o];
         ASSERT_FALSE(opener.empty());
         EXPECT_NE(std::string(".!?").find(opener.back()), std::string::npos) << opener;
     }
-    for (int c = 1; c <= ResponseCount(CloserGroup); ++c) {
-        const std::string& closer = PhraseTable[CloserGroup][c];
+    for (int c = 1; c <= table.responseCount(CloserGroup); ++c) {
+        const std::string& closer = table[CloserGroup][c];
         ASSERT_FALSE(closer.empty());
         EXPECT_TRUE(closer.front() >= 'A' && closer.front() <= 'Z') << closer;
     }
 }
 
 TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
-    LoadPhraseSource(kData);
+    const PhraseTable table = LoadPhraseSource(kData);
     struct {
         const char* input;
         const char* trigger; // the trigger of the group the input must reach
@@ -132,7 +134,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"i passed my driving test", "i passed my driving test past"},
         {"my dog died yesterday", "my dog died"},
         {"my cat is sick", "my is sick"},
-        {"my mum is in hospital", "my is in hospital"},
+        {"my mum is in hospital", "my is in hospital again"},
         {"i feel anxious", "i feel anxious"},
         {"my exams start tomorrow", "my exam exams is start tomorrow"},
         {"i got a new job", "i got a the new job offer"},
@@ -176,31 +178,55 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"do you have any brothers or sisters", "do you have any siblings brothers sisters"},
         {"do you remember what i said", "do you remember what i said told"},
         {"thank u so much!!", "thank u so much thanks"},
+        // Careful typists end a line with a period, which stays on the last word, or add
+        // Sovel's name: the short social lines have triggers for these forms too.
+        {"Hello.", "hello."},
+        {"Hi.", "hi."},
+        {"Hello, Sovel.", "hello hi sovel."},
+        {"Goodbye.", "goodbye."},
+        {"Goodbye, Sovel.", "goodbye bye sovel."},
+        {"Bye.", "bye."},
+        {"Thanks.", "thanks."},
+        {"Thank you.", "thank u you."},
+        {"Sorry.", "sorry."},
+        {"Yes.", "yes."},
+        // A trigger of four words or more can take its last word with the period as one word
+        // more and still answer a line that adds a word of its own; a shorter one cannot, so
+        // short triggers stay as they are.
+        {"I lost my job.", "i lost my job job."},
+        {"Tell me another joke.", "tell me another joke joke."},
+        {"i lost my job today", "i lost my job job."},
+        {"yeah fair enough", "fair enough"},
+        {"i'm ill again", "i'm ill"},
+        {"ok take care", "take care"},
+        // A line that speaks of wanting to die gets a reply that points to real help.
+        {"i want to die", "i want to die die."},
+        {"I want to kill myself.", "i want to kill myself myself."},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
         inputs.push_back(c.input);
-    auto outcomes = ScoreInputs(inputs);
+    auto outcomes = ScoreInputs(table, inputs);
     ASSERT_EQ(outcomes.size(), std::size(cases));
     for (size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_TRUE(outcomes[i].reply) << cases[i].input << " scored " << outcomes[i].score;
-        EXPECT_EQ(PhraseTable[outcomes[i].group][0], cases[i].trigger) << cases[i].input;
+        EXPECT_EQ(table[outcomes[i].group][0], cases[i].trigger) << cases[i].input;
     }
 }
 
 TEST(ShippedPhraseFile, EveryTriggerTypedAsInputChoosesItsOwnGroup) {
     // A trigger that loses to another group's trigger can never reply; one that scores 150 or
     // less against itself (say, a word that repeats a mark the input loses) cannot either.
-    LoadPhraseSource(kData);
-    int groups = groupCount();
+    const PhraseTable table = LoadPhraseSource(kData);
+    int groups = groupCount(table);
     std::vector<std::string> triggers;
     for (int g = 0; g < groups; ++g)
-        triggers.push_back(PhraseTable[g][0]);
-    auto outcomes = ScoreInputs(triggers);
+        triggers.push_back(table[g][0]);
+    auto outcomes = ScoreInputs(table, triggers);
     ASSERT_EQ(outcomes.size(), triggers.size());
     for (int g = 0; g < groups; ++g) {
         EXPECT_EQ(outcomes[g].group, g) << "trigger \"" << triggers[g] << "\" chooses \""
-                                        << PhraseTable[outcomes[g].group][0] << "\"";
+                                        << table[outcomes[g].group][0] << "\"";
         EXPECT_TRUE(outcomes[g].reply) << triggers[g] << " scored " << outcomes[g].score;
     }
 }
@@ -208,7 +234,7 @@ TEST(ShippedPhraseFile, EveryTriggerTypedAsInputChoosesItsOwnGroup) {
 TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
     // Inputs that used to land in a group whose replies answer something else: none of the
     // responses they can get now may carry that other group's telltale words.
-    LoadPhraseSource(kData);
+    const PhraseTable table = LoadPhraseSource(kData);
     struct {
         const char* input;
         const char* misfit; // text no response of the chosen group may contain
@@ -285,37 +311,54 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"how tall are you", "very well"},
         {"no way", "What would you like instead"},
         {"tell me a knock knock joke", "Who's there"},
+        // A device that "died" gets no condolences for a loved one, and a day that went wrong
+        // in many ways is not answered about its bus alone.
+        {"my laptop just died in the middle of my essay", "Losing someone"},
+        {"i woke up late then i missed the bus and failed the test", "another one soon"},
+        // Asked to go on, Sovel says it has no more to tell instead of offering an unrelated fact.
+        {"tell me more about that", "word I'm fond of"},
+        {"and then", "word I'm fond of"},
+        // A mood whose cause the user says they do not know is not asked for its cause.
+        {"i am feeling really happy today and i do not know why", "What's making you happy"},
+        // Asked for an opposite, Sovel does not hand the question back to the user.
+        {"what is the opposite of ancient", "what it isn't"},
+        {"how tall r u", "very well"},
+        // A day the user calls terrible is not asked how it was.
+        {"today was terrible", "all in all"},
+        // Wherever the user is going, Sovel does not wish them fun before it knows where.
+        {"i'm going to the hospital", "have fun"},
+        {"i'm going to the funeral", "have fun"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
         inputs.push_back(c.input);
-    auto outcomes = ScoreInputs(inputs);
+    auto outcomes = ScoreInputs(table, inputs);
     ASSERT_EQ(outcomes.size(), std::size(cases));
     for (size_t i = 0; i < outcomes.size(); ++i) {
         ASSERT_TRUE(outcomes[i].reply) << cases[i].input;
         int g = outcomes[i].group;
-        for (int s = 1; s <= ResponseCount(g); ++s)
-            EXPECT_EQ(PhraseTable[g][s].find(cases[i].misfit), std::string::npos)
-                << cases[i].input << " may get: " << PhraseTable[g][s];
+        for (int s = 1; s <= table.responseCount(g); ++s)
+            EXPECT_EQ(table[g][s].find(cases[i].misfit), std::string::npos)
+                << cases[i].input << " may get: " << table[g][s];
     }
 }
 
 TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
     // Content changes trade groups for new kinds of input; none may cost an input set the
     // answers it had when the set was last measured.
-    LoadPhraseSource(kData);
+    const PhraseTable table = LoadPhraseSource(kData);
     struct {
         const char* set;
         size_t answered; // inputs answered from a matching group when last measured
     } cases[] = {
         {"sample-inputs", 385}, {"heldout-dev", 200},   {"heldout-dev2", 288},
-        {"heldout-test", 172},  {"tuning-round2", 267}, {"tuning-round3", 1185},
-        {"tuning-round4", 279}, {"tuning-round5", 197}, {"tuning-round6", 155},
-        {"tuning-round7", 207},
+        {"heldout-test", 173},  {"tuning-round2", 269}, {"tuning-round3", 1189},
+        {"tuning-round4", 281}, {"tuning-round5", 199}, {"tuning-round6", 159},
+        {"tuning-round7", 209}, {"tuning-round8", 48},  {"tuning-round9", 63},
     };
     for (auto c : cases) {
-        auto outcomes =
-            ScoreInputs(ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
+        auto outcomes = ScoreInputs(
+            table, ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
         size_t answered = 0;
         for (const InputOutcome& o : outcomes)
             answered += o.reply;
@@ -324,16 +367,16 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
 }
 
 TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
-    LoadPhraseSource(kData);
+    const PhraseTable table = LoadPhraseSource(kData);
     auto inputs = ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/sample-inputs.txt");
     ASSERT_GE(inputs.size(), 300u);
-    for (const InputOutcome& o : ScoreInputs(inputs)) {
+    for (const InputOutcome& o : ScoreInputs(table, inputs)) {
         if (o.reply) {
             EXPECT_GT(o.group, RemarkGroup) << o.input << " was answered by a special group";
         }
     }
     // An input of a single trigger word of group 0 stays below the threshold.
-    auto opener = ScoreInputs({"sovel"});
+    auto opener = ScoreInputs(table, {"sovel"});
     ASSERT_EQ(opener.size(), 1u);
     EXPECT_FALSE(opener[0].reply);
 }
@@ -341,34 +384,37 @@ TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
 TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
     std::string text =
         "  first trigger \t\r\none\r\ntwo\r\n \t \r\nsecond\r\nthree\n\nthird\rx\r\nlast";
-    LoadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
-    EXPECT_EQ(PhraseTable[0][0], "first trigger");
-    EXPECT_EQ(PhraseTable[0][2], "two");
-    EXPECT_TRUE(PhraseTable[0][3].empty()); // the blanks-only line closed the group
-    EXPECT_EQ(PhraseTable[1][0], "second");
-    EXPECT_EQ(PhraseTable[1][1], "three");
-    EXPECT_EQ(PhraseTable[2][0], "thirdx"); // a lone CR is dropped, not a line end
-    EXPECT_EQ(PhraseTable[2][1], "last");   // the last group needs no closing empty line
-    EXPECT_TRUE(PhraseTable[3][0].empty());
+    PhraseTable table = LoadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
+    EXPECT_EQ(table[0][0], "first trigger");
+    EXPECT_EQ(table[0][2], "two");
+    EXPECT_TRUE(table[0][3].empty()); // the blanks-only line closed the group
+    EXPECT_EQ(table[1][0], "second");
+    EXPECT_EQ(table[1][1], "three");
+    EXPECT_EQ(table[2][0], "thirdx"); // a lone CR is dropped, not a line end
+    EXPECT_EQ(table[2][1], "last");   // the last group needs no closing empty line
+    EXPECT_TRUE(table[3][0].empty());
 
     // A group longer than the table's 26 slots: the surplus is dropped, nothing overflows, and
     // the next group still starts after the empty line.
     std::string longGroup = "long";
     for (int i = 1; i <= 30; ++i)
         longGroup += "\r\nr" + std::to_string(i);
-    LoadPhraseSource(writeTemp("sovel-coverage-long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
-    EXPECT_EQ(PhraseTable[0][25], "r25");
-    EXPECT_EQ(ResponseCount(0), 25);
-    EXPECT_EQ(PhraseTable[1][0], "next");
+    table = LoadPhraseSource(
+        writeTemp("sovel-coverage-long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
+    EXPECT_EQ(table[0][25], "r25");
+    EXPECT_EQ(table.responseCount(0), 25);
+    EXPECT_EQ(table[1][0], "next");
 
     EXPECT_THROW(LoadPhraseSource("/nonexistent/sovel/data.txt"), Exception);
 }
 
 TEST(CoverageLoader, ScoresLikeTheInputTurn) {
-    LoadPhraseSource(writeTemp("sovel-coverage-score.txt",
-                               "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
-                               "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
-    auto outcomes = ScoreInputs({"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
+    const PhraseTable table = LoadPhraseSource(
+        writeTemp("sovel-coverage-score.txt",
+                  "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
+                  "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
+    auto outcomes =
+        ScoreInputs(table, {"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
     ASSERT_EQ(outcomes.size(), 4u); // the empty inputs are not counted
     EXPECT_EQ(outcomes[0].group, 3);
     EXPECT_DOUBLE_EQ(outcomes[0].score, 200);

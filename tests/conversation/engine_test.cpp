@@ -19,13 +19,10 @@ class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
         rt.SetLocalTime(2024, 3, 5, 14, 3, 9);
-        ResetPhraseTable();
-        ResetScoring();
-        PhraseTable[0] = {"opener", "Hmm."};
-        PhraseTable[1] = {"closer", "Tell me more."};
-        PhraseTable[2] = {"remark", "Hey"};
+        phrases[0] = {"opener", "Hmm."};
+        phrases[1] = {"closer", "Tell me more."};
+        phrases[2] = {"remark", "Hey"};
     }
-    ~EngineTest() override { ResetPhraseTable(); }
 
     // The log lines written after the run header.
     std::vector<std::string> entries() const {
@@ -45,7 +42,7 @@ protected:
     void openLog() { log.OpenConversationLog(); }
     void enter(const std::string& line) {
         memo2.SetText(line);
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
     }
     // Pause draws (k = 400) recorded so far.
     int pauses() const {
@@ -58,22 +55,24 @@ protected:
     TempDir dir;
     ScopedCwd cwd;
     FakeRuntime rt;
+    PhraseTable phrases;
     int exits = 0;
     ConversationLog log;
     TextMemo memo1, memo2;
     FakeIdleTimer timer1;
     std::vector<std::string> lookups;
     std::optional<std::string> lookupAnswer;
-    ConversationEngine engine{memo1, memo2, timer1, rt, log, [this](const std::string& word) {
-                                  lookups.push_back(word);
-                                  memo1.AddLine("entry for " + word);
-                                  return lookupAnswer;
-                              }};
+    ConversationEngine engine{
+        phrases, memo1, memo2, timer1, rt, log, [this](const std::string& word) {
+            lookups.push_back(word);
+            memo1.AddLine("entry for " + word);
+            return lookupAnswer;
+        }};
 };
 
 TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
     openLog();
-    PhraseTable[3] = {"Hello There", "Hi!", "Yo"};
+    phrases[3] = {"Hello There", "Hi!", "Yo"};
     memo1.SetText("previous answer");
     rt.QueueDraws({0}); // 0 is read as 1: the first response
     enter(" \tHello there?\r\n");
@@ -112,10 +111,10 @@ TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
 
 TEST_F(EngineTest, EmptyHalvesAndEmptyGroupsStillLog) {
     openLog();
-    PhraseTable[0] = {"opener"};
+    phrases[0] = {"opener"};
     enter("zzz");
     EXPECT_EQ(memo1.TextRef(), " Tell me more.");
-    PhraseTable[3] = {"hello"}; // a winning group without responses
+    phrases[3] = {"hello"}; // a winning group without responses
     enter("hello");
     EXPECT_EQ(memo1.TextRef(), "");
     EXPECT_EQ(entries(),
@@ -147,8 +146,8 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
     openLog();
     memo1.SetText("pane");
     memo2.SetText("typing");
-    engine.Memo2KeyPress('a');
-    engine.Memo2KeyPress('\n');
+    engine.inputTurn('a');
+    engine.inputTurn('\n');
     EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
     EXPECT_EQ(timer1.Restarts(), 2);
     EXPECT_EQ(memo1.TextRef(), "pane");
@@ -158,7 +157,7 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
 
 TEST_F(EngineTest, DictionaryRequests) {
     openLog();
-    PhraseTable[3] = {"define", "scored reply"};
+    phrases[3] = {"define", "scored reply"};
     struct Case {
         std::string input;
         std::optional<std::string> word; // handed to the lookup, or no request
@@ -175,12 +174,11 @@ TEST_F(EngineTest, DictionaryRequests) {
     for (const auto& c : cases) {
         lookups.clear();
         memo2.SetText(c.input);
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
         if (c.word) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
             EXPECT_EQ(memo1.TextRef(), "entry for " + *c.word + "\r\n"); // pane was cleared first
-            EXPECT_EQ(InputWords[0], "define");                          // scored all the same
         } else {
             EXPECT_TRUE(lookups.empty()) << c.input;
         }
@@ -200,7 +198,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     memo1.SetText("last answer");
     memo2.SetText("  hello\r\n");
     try {
-        engine.Memo2KeyPress(13);
+        engine.inputTurn(13);
         FAIL() << "the turn went on without a log";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, 103);
@@ -209,7 +207,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     EXPECT_EQ(memo1.TextRef(), "last answer");
     EXPECT_EQ(memo2.TextRef(), "hello");
     EXPECT_FALSE(timer1.Enabled());
-    engine.Memo2KeyPress('x');
+    engine.inputTurn('x');
     EXPECT_TRUE(timer1.Enabled());
     EXPECT_TRUE(rt.Draws().empty());
 }
@@ -217,7 +215,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
 TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
     memo1.SetText("Reply");
     rt.QueueDraws({2, 44999, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     EXPECT_EQ(memo1.TextRef(), "Hey\r\n");
     EXPECT_EQ(timer1.Interval(), 59999);
     EXPECT_TRUE(timer1.Enabled());
@@ -226,7 +224,7 @@ TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
     memo1.SetText("Reply");
     rt.ClearRecord();
     rt.QueueDraws({4, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     EXPECT_EQ(memo1.TextRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
     EXPECT_EQ(timer1.Interval(), 15000);
     ASSERT_GE(rt.Draws().size(), 3u);
@@ -237,14 +235,14 @@ TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
 }
 
 TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
-    PhraseTable[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
+    phrases[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
     const uint32_t seed = 777;
     rt.Randomize(seed);
     int clears = 0, low = 60000, high = 0;
     const int ticks = 5000;
     for (int i = 0; i < ticks; ++i) {
         memo1.SetText("x");
-        engine.Timer1Timer();
+        engine.idleTick();
         clears += memo1.TextRef() == "\r\n";
         ASSERT_TRUE(memo1.TextRef() == "\r\n" || memo1.TextRef() == "x\r\n");
         low = std::min(low, timer1.Interval());
@@ -260,8 +258,8 @@ TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
 
 TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
     openLog();
-    PhraseTable[2] = {"remark", "abcd"};
-    PhraseTable[3] = {"hello", "Hi"};
+    phrases[2] = {"remark", "abcd"};
+    phrases[3] = {"hello", "Hi"};
     struct Case {
         char key; // pressed after the remark's "b"
         std::string pane;
@@ -286,10 +284,10 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         int calls = 0;
         rt.SetOnProcessMessages([&] {
             if (++calls == 2)
-                engine.Memo2KeyPress(c.key);
+                engine.inputTurn(c.key);
         });
         rt.QueueDraws({0, 0, 1});
-        engine.Timer1Timer();
+        engine.idleTick();
         EXPECT_EQ(memo1.TextRef(), c.pane);
         EXPECT_EQ(calls, c.messageSteps);
         EXPECT_EQ(rt.Sleeps().size(), c.sleeps);
@@ -301,7 +299,7 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
 
 TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAndScored) {
     openLog();
-    PhraseTable[3] = {"hello there", "Hi!"};
+    phrases[3] = {"hello there", "Hi!"};
     struct Case {
         std::string pasted;
         std::string logged; // the "U: " record, and the input scored
@@ -338,7 +336,7 @@ TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAnd
 
 TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
     openLog();
-    PhraseTable[3] = {"hello", "Hi!"};
+    phrases[3] = {"hello", "Hi!"};
     struct Report {
         std::string text;
         std::string pane; // the output pane when the report came
@@ -362,7 +360,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
         reports.clear();
         const size_t before = entries().size();
         memo2.SetText("typing");
-        engine.Memo2KeyPress('x'); // other keys report nothing
+        engine.inputTurn('x'); // other keys report nothing
         enter(c.input);
         ASSERT_EQ(reports.size(), c.reported.size()) << c.input;
         for (size_t i = 0; i < reports.size(); ++i) {
@@ -378,14 +376,14 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
     reports.clear();
     memo1.SetText("Hi!");
     rt.QueueDraws({4, 0});
-    engine.Timer1Timer();
+    engine.idleTick();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "Hey");
     EXPECT_EQ(reports[0].pane, "Hi!Hey\r\n");
 }
 
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
-    engine.TypeText("", true);
+    engine.typeText("", true);
     EXPECT_TRUE(rt.Draws().empty());
     EXPECT_EQ(rt.ProcessMessagesCount(), 0);
     EXPECT_EQ(memo1.RefreshCount(), 0);

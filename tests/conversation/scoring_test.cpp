@@ -16,19 +16,14 @@ namespace {
 
 class ScoringTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetPhraseTable();
-        ResetScoring();
+    GroupChoice score(const std::string& input) const {
+        return scoreReply(phrases, normaliseInput(input));
     }
-    void TearDown() override { ResetPhraseTable(); }
+    MatchScores scoresOf(const std::string& input) const {
+        return scoreInput(phrases, splitWords(normaliseInput(input)));
+    }
 
-    static GroupChoice score(const std::string& input) {
-        ResetScoring();
-        const std::string normalised = NormaliseInput(input);
-        const int w = SplitWords(normalised);
-        ScoreInput(w);
-        return ChooseGroup();
-    }
+    PhraseTable phrases;
 };
 
 struct ScoreCase {
@@ -50,7 +45,7 @@ class ScoreTable : public ScoringTest, public ::testing::WithParamInterface<Scor
 TEST_P(ScoreTable, ChoosesGroupAndScore) {
     const ScoreCase& c = GetParam();
     for (size_t g = 0; g < c.triggers.size(); ++g)
-        PhraseTable[g][0] = c.triggers[g];
+        phrases[g][0] = c.triggers[g];
     const GroupChoice choice = score(c.input);
     EXPECT_EQ(choice.group, c.group);
     EXPECT_NEAR(choice.score, c.score, 1e-9);
@@ -96,53 +91,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoringTest, NormaliseLowersOnlyAZAndDropsThreeMarks) {
-    EXPECT_EQ(NormaliseInput("Why?! Yes, NO \xC0"), "why yes no \xC0");
-    EXPECT_EQ(NormaliseInput("?!, ,"), " ");
-    EXPECT_EQ(NormaliseInput("a.b;c"), "a.b;c");
+    EXPECT_EQ(normaliseInput("Why?! Yes, NO \xC0"), "why yes no \xC0");
+    EXPECT_EQ(normaliseInput("?!, ,"), " ");
+    EXPECT_EQ(normaliseInput("a.b;c"), "a.b;c");
 }
 
 TEST_F(ScoringTest, SplitCountsSpacesAndStoresAtMost51Words) {
-    EXPECT_EQ(SplitWords("  a"), 3);
-    EXPECT_EQ(InputWords[0], "");
-    EXPECT_EQ(InputWords[2], "a");
-    ResetScoring();
+    const InputWords few = splitWords("  a");
+    EXPECT_EQ(few.count, 3);
+    EXPECT_EQ(few.words[0], "");
+    EXPECT_EQ(few.words[2], "a");
     std::string text;
     for (int i = 0; i < 60; ++i)
         text += (i ? " w" : "w") + std::to_string(i);
-    EXPECT_EQ(SplitWords(text), 60);
-    EXPECT_EQ(InputWords[50], "w50");
+    const InputWords many = splitWords(text);
+    EXPECT_EQ(many.count, 60);
+    EXPECT_EQ(many.words[50], "w50");
 }
 
 TEST_F(ScoringTest, WordsPast51DoNotMatchButCountInW) {
-    PhraseTable[0][0] = "a";
-    PhraseTable[1][0] = "b";
-    PhraseTable[2][0] = "c";
-    PhraseTable[3][0] = "w0";
-    PhraseTable[4][0] = "w55";
+    phrases[0][0] = "a";
+    phrases[1][0] = "b";
+    phrases[2][0] = "c";
+    phrases[3][0] = "w0";
+    phrases[4][0] = "w55";
     std::string text;
     for (int i = 0; i < 60; ++i)
         text += (i ? " w" : "w") + std::to_string(i);
     const GroupChoice c = score(text);
     EXPECT_EQ(c.group, 3);
     EXPECT_DOUBLE_EQ(c.score, 100.0 / 60 + 100);
-    EXPECT_EQ(MatchScores[4], 0);
+    EXPECT_EQ(scoresOf(text)[4], 0);
 }
 
 TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
     for (int g = 0; g < PhraseGroupCount; ++g)
-        PhraseTable[g][0] = "filler";
-    PhraseTable[1000][0] = "hello";
-    PhraseTable[1001][0] = "hello";
-    PhraseTable[20000][0] = "hello";
+        phrases[g][0] = "filler";
+    phrases[1000][0] = "hello";
+    phrases[1001][0] = "hello";
+    phrases[20000][0] = "hello";
     GroupChoice c = score("hello hello");
     EXPECT_EQ(c.group, 1000);
     EXPECT_EQ(c.score, 2); // raw count: never a reply
     EXPECT_FALSE(c.reply);
-    PhraseTable[999][0] = "hello";
+    phrases[999][0] = "hello";
     c = score("hello");
     EXPECT_EQ(c.group, 999);
     EXPECT_EQ(c.score, 200);
-    EXPECT_EQ(MatchScores[1000], 1);
+    EXPECT_EQ(scoresOf("hello")[1000], 1);
 }
 
 // "r1", "r2", ... (built in a buffer: GCC 12 warns falsely on "r" + std::to_string here).
@@ -153,10 +149,11 @@ std::string responseName(int slot) {
 }
 
 // The literal matching rule: ' ' + word + ' ' searched in ' ' + lowered trigger + ' '.
-std::vector<double> referenceScores(const std::vector<std::string>& words, int w) {
+std::vector<double> referenceScores(const PhraseTable& phrases,
+                                    const std::vector<std::string>& words, int w) {
     std::vector<double> m(MatchScoreCount, 0);
     for (int g = 0; g < MatchScoreCount; ++g) {
-        const std::string& trigger = PhraseTable[g][0];
+        const std::string& trigger = phrases[g][0];
         if (g > 0 && trigger.empty())
             break;
         std::string target = " ";
@@ -181,55 +178,54 @@ TEST_F(ScoringTest, AgreesWithTheLiteralSearchOnRandomTablesAndInputs) {
     const std::vector<std::string> vocab = {"a", "B", "cat", "Cat", "dog?", "", "x,", "be"};
     auto pick = [&](int n) { return static_cast<int>(gen() % n); };
     for (int round = 0; round < 60; ++round) {
-        ResetPhraseTable();
+        phrases.clear();
         const int groups = 1 + pick(1100);
         for (int g = 0; g < groups; ++g) {
             std::string t;
             const int n = pick(5);
             for (int i = 0; i < n; ++i)
                 t += (i ? " " : "") + vocab[pick(vocab.size())];
-            PhraseTable[g][0] = (g > 0 && t.empty()) ? "z" : t;
+            phrases[g][0] = (g > 0 && t.empty()) ? "z" : t;
         }
         if (pick(4) == 0)
-            PhraseTable[pick(groups)][0].clear();
+            phrases[pick(groups)][0].clear();
         std::string input;
         const int n = 1 + pick(70);
         for (int i = 0; i < n; ++i)
             input += (i ? " " : "") + vocab[pick(vocab.size())];
-        ResetScoring();
-        const int w = SplitWords(NormaliseInput(input));
-        ScoreInput(w);
-        const std::vector<std::string> words(InputWords.begin(), InputWords.end());
-        const std::vector<double> want = referenceScores(words, w);
+        const InputWords split = splitWords(normaliseInput(input));
+        const MatchScores scores = scoreInput(phrases, split);
+        const std::vector<std::string> words(split.words.begin(), split.words.end());
+        const std::vector<double> want = referenceScores(phrases, words, split.count);
         for (int g = 0; g < MatchScoreCount; ++g)
-            ASSERT_EQ(MatchScores[g], want[g]) << "group " << g << " input '" << input << "'";
+            ASSERT_EQ(scores[g], want[g]) << "group " << g << " input '" << input << "'";
     }
 }
 
 TEST_F(ScoringTest, ResponseCountStopsAtTheFirstEmptySlotAndAtSlot25) {
-    auto& g = PhraseTable[7];
-    EXPECT_EQ(ResponseCount(7), 0);
+    auto& g = phrases[7];
+    EXPECT_EQ(phrases.responseCount(7), 0);
     g[1] = "a";
     g[2] = "b";
     g[4] = "after a gap";
-    EXPECT_EQ(ResponseCount(7), 2);
+    EXPECT_EQ(phrases.responseCount(7), 2);
     for (int s = 1; s < PhraseSlotCount; ++s)
         g[s] = responseName(s);
-    PhraseTable[8][0] = "next group";
-    EXPECT_EQ(ResponseCount(7), 25);
+    phrases[8][0] = "next group";
+    EXPECT_EQ(phrases.responseCount(7), 25);
 }
 
 TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
     const uint32_t seed = 12345;
     FakeRuntime rt(seed);
-    PhraseTable[5][1] = "first";
-    PhraseTable[5][2] = "second";
-    PhraseTable[5][3] = "third";
-    PhraseTable[5][5] = "never";
+    phrases[5][1] = "first";
+    phrases[5][2] = "second";
+    phrases[5][3] = "third";
+    phrases[5][5] = "never";
     std::map<std::string, int> seen;
     const int n = 40000;
     for (int i = 0; i < n; ++i)
-        ++seen[PickResponse(5, rt)];
+        ++seen[phrases.pickResponse(5, rt)];
     EXPECT_EQ(seen.size(), 3u) << "seed " << seed;
     EXPECT_NEAR(seen["first"], n / 2, n / 50) << "seed " << seed;
     EXPECT_NEAR(seen["second"], n / 4, n / 50) << "seed " << seed;
@@ -240,45 +236,45 @@ TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
 
 TEST_F(ScoringTest, PickResponseEdges) {
     FakeRuntime rt;
-    EXPECT_EQ(PickResponse(9, rt), ""); // no responses: slot 1, after one draw
+    EXPECT_EQ(phrases.pickResponse(9, rt), ""); // no responses: slot 1, after one draw
     ASSERT_EQ(rt.Draws().size(), 1u);
     EXPECT_EQ(rt.Draws()[0].k, 1);
-    PhraseTable[9][1] = "only";
+    phrases[9][1] = "only";
     rt.QueueDraws({0, 1});
-    EXPECT_EQ(PickResponse(9, rt), "only");
-    EXPECT_EQ(PickResponse(9, rt), "only");
+    EXPECT_EQ(phrases.pickResponse(9, rt), "only");
+    EXPECT_EQ(phrases.pickResponse(9, rt), "only");
     for (int s = 1; s < PhraseSlotCount; ++s)
-        PhraseTable[9][s] = responseName(s);
+        phrases[9][s] = responseName(s);
     rt.QueueDraws({25});
-    EXPECT_EQ(PickResponse(9, rt), "r25");
+    EXPECT_EQ(phrases.pickResponse(9, rt), "r25");
 }
 
 // The table holds every group as empty until it is written, whatever was written around it;
 // groups stay where they are while later ones are added, and the loaders rely on that.
 TEST_F(ScoringTest, PhraseTableGroupsReadEmptyUntilWrittenAndStayPut) {
-    const PhraseTableStore& table = PhraseTable;
+    const PhraseTable& table = phrases;
     EXPECT_EQ(table[20000], PhraseGroup{});
     EXPECT_THROW(table.at(PhraseGroupCount), std::out_of_range);
 
-    PhraseGroup& five = PhraseTable[5];
+    PhraseGroup& five = phrases[5];
     five[0] = "five";
     const std::string* slot = &five[0];
-    PhraseTable[20000][25] = "last";
+    phrases[20000][25] = "last";
     EXPECT_EQ(slot, &table[5][0]);
     EXPECT_EQ(*slot, "five");
     for (size_t g : {0u, 4u, 6u, 12345u, 19999u})
         EXPECT_EQ(table[g], PhraseGroup{}) << g;
     EXPECT_EQ(table.at(20000)[25], "last");
-    EXPECT_EQ(ResponseCount(20000), 0); // slot 25 alone follows empty slots
+    EXPECT_EQ(phrases.responseCount(20000), 0); // slot 25 alone follows empty slots
 
-    PhraseTableStore copy = PhraseTable;
-    EXPECT_TRUE(copy == PhraseTable);
+    PhraseTable copy = phrases;
+    EXPECT_TRUE(copy == phrases);
     copy[7][1] = "x";
-    EXPECT_FALSE(copy == PhraseTable);
+    EXPECT_FALSE(copy == phrases);
     copy[7][1].clear(); // a group written back to empty equals one never written
-    EXPECT_TRUE(copy == PhraseTable);
+    EXPECT_TRUE(copy == phrases);
 
-    ResetPhraseTable();
+    phrases.clear();
     EXPECT_EQ(table[5], PhraseGroup{});
     EXPECT_EQ(table[20000], PhraseGroup{});
 }

@@ -26,7 +26,7 @@ TEST(Base64, Rfc4648Vectors) {
 }
 
 TEST(Base64, RoundTripOfAnyBytes) {
-    auto rng = seededRandom("Base64.RoundTripOfAnyBytes");
+    auto rng = SeededRandom();
     std::string all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);

@@ -67,7 +67,7 @@ TEST(Blowfish, ClassQueriesAndSelfCheck) {
 
 // Random keys of every length 1..56 bytes, several blocks each, both directions.
 TEST(Blowfish, AgreesWithOpenSslForEveryKeyLength) {
-    auto rng = seededRandom("Blowfish.AgreesWithOpenSslForEveryKeyLength");
+    auto rng = SeededRandom();
     TCL_blowfish c;
     for (std::size_t len = 1; len <= 56; ++len) {
         SCOPED_TRACE("key length " + std::to_string(len));

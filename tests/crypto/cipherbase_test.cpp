@@ -212,7 +212,7 @@ TEST(CipherBase, TextOnUnkeyedObjectRaises) {
 // Chunks of 8192 through one buffer: the same output as one call over everything, a number
 // of reads fixed by the size, and a round trip for every length.
 TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
-    auto rng = seededRandom("CipherBase.StreamsMatchOneCallAndRoundTrip");
+    auto rng = SeededRandom();
     for (TCL_ciphermode mode : {cmCBC, cmCFB8bit}) {
         for (uint32_t size : {1u, 7u, 8u, 13u, 8191u, 8192u, 8193u, 20000u, 3 * 8192u}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(size));
@@ -241,7 +241,7 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
 
 // Short reads do not end the loop, and an input shorter than the size gives what is there.
 TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
-    auto rng = seededRandom("CipherBase.StreamsWithShortReadsAndShortInput");
+    auto rng = SeededRandom();
     const Bytes plain = randomBytes(rng, 20000);
     {
         std::unique_ptr<TCL_blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase());

@@ -1,11 +1,8 @@
 // Test helpers of the cipher library tests (see cryptotest.h).
 #include "cryptotest.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
 Bytes fromHex(const std::string& hex) {
@@ -70,16 +67,6 @@ std::vector<VectorRecord> readVectorFile(const std::string& name) {
     }
     flush();
     return records;
-}
-
-std::mt19937_64 seededRandom(const char* testName) {
-    uint64_t seed;
-    if (const char* env = std::getenv("SOVEL_TEST_SEED"))
-        seed = std::strtoull(env, nullptr, 0);
-    else
-        seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::cout << "[ seed     ] " << testName << ": SOVEL_TEST_SEED=" << seed << std::endl;
-    return std::mt19937_64(seed);
 }
 
 Bytes randomBytes(std::mt19937_64& rng, std::size_t n) {

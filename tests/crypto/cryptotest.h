@@ -1,9 +1,10 @@
-// Helpers for the cipher library tests: hex conversion, the vector-file reader, a seeded random
-// source whose seed is printed (and can be given back through SOVEL_TEST_SEED), and memory
-// streams that can hand out short reads.
+// Helpers for the cipher library tests: hex conversion, the vector-file reader, random bytes from
+// the shared seeded generator (tests/support/seededrandom.h), and memory streams that can hand
+// out short reads.
 #pragma once
 
 #include "platform/stream.h"
+#include "tests/support/seededrandom.h"
 
 #include <cstdint>
 #include <map>
@@ -28,9 +29,7 @@ struct VectorRecord {
 };
 std::vector<VectorRecord> readVectorFile(const std::string& name);
 
-// A generator seeded from SOVEL_TEST_SEED when set, otherwise from the clock; the seed is
-// printed so that a failing run can be repeated.
-std::mt19937_64 seededRandom(const char* testName);
+// n bytes drawn from the generator.
 Bytes randomBytes(std::mt19937_64& rng, std::size_t n);
 
 // A growable byte buffer read and written at its position.

@@ -64,7 +64,7 @@ TEST(Sha1, ClassQueriesAndSelfCheck) {
 // 55 bytes finish in one block, 56..63 need a second block for the length, 64 compress a full
 // block while feeding.
 TEST(Sha1, LengthsAroundThePaddingBoundary) {
-    auto rng = seededRandom("Sha1.LengthsAroundThePaddingBoundary");
+    auto rng = SeededRandom();
     for (std::size_t len : {0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 128, 1000}) {
         const Bytes msg = randomBytes(rng, len);
         uint8_t expected[20];
@@ -74,7 +74,7 @@ TEST(Sha1, LengthsAroundThePaddingBoundary) {
 }
 
 TEST(Sha1, FeedingInPiecesEqualsFeedingAtOnce) {
-    auto rng = seededRandom("Sha1.FeedingInPiecesEqualsFeedingAtOnce");
+    auto rng = SeededRandom();
     for (int round = 0; round < 50; ++round) {
         const Bytes msg = randomBytes(rng, rng() % 400);
         TCL_sha1 h;

@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/seededrandom.h"
 
 #include <cctype>
 #include <filesystem>
@@ -32,7 +33,7 @@ template <class Step> std::string message(Step&& step) {
     return "no failure";
 }
 
-std::string randomBytes(std::mt19937& random, size_t n) {
+std::string randomBytes(std::mt19937_64& random, size_t n) {
     std::string s(n, '\0');
     for (char& c : s)
         c = static_cast<char>(random());
@@ -40,7 +41,7 @@ std::string randomBytes(std::mt19937& random, size_t n) {
 }
 
 TEST_F(DictionaryFileTest, EncipheredFileMatchesTheReferenceAndRoundTripsForEveryLength) {
-    std::mt19937 random(11);
+    std::mt19937_64 random = SeededRandom();
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 40; ++n)
         lengths.push_back(n);
@@ -80,7 +81,7 @@ TEST_F(DictionaryFileTest, LoadFillsTheLinesWithoutWritingAPlainFile) {
 // refused by name and the lines keep what they held; every file with the layout loads whole,
 // whatever its length and line ends.
 TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
-    std::mt19937 random(5);
+    std::mt19937_64 random = SeededRandom();
     // Several chunks of the load, a length that is not whole blocks. A file cut within its short
     // last block (or at a block's edge) deciphers to the text's first bytes: when the cut takes
     // only the last line end, the dictionary is whole and loads. (A cut just after an inner
@@ -206,7 +207,7 @@ Loaded loaded(const DictionaryLines& d) {
 // and after CR LF pairs, in short lines and in lines long enough to wrap. From 8 bytes on it has
 // the dictionary's layout (an opening separator, a headword, a closing separator); shorter, it
 // cannot.
-std::string dictionaryText(std::mt19937& random, size_t n) {
+std::string dictionaryText(std::mt19937_64& random, size_t n) {
     static const char* const ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
     const std::string opening = "~~~\n", closing = "\r~~~";
     std::string text;
@@ -230,7 +231,7 @@ std::string dictionaryText(std::mt19937& random, size_t n) {
 // edges, odd chunk counts, a short last block. Files too short for the layout (the empty one
 // among them) are refused alike by every split.
 TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
-    std::mt19937 random(13);
+    std::mt19937_64 random = SeededRandom();
     struct Split {
         unsigned workers;
         size_t chunk;

@@ -4,6 +4,7 @@
 #include "datafilestest.h"
 #include "platform/fileio.h"
 #include "platform/inifile.h"
+#include "platform/replacementfile.h"
 #include "platform/textfile.h"
 #include "startharness.h"
 

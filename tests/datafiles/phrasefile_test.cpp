@@ -7,6 +7,7 @@
 #include "platform/textfile.h"
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/seededrandom.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,17 +20,14 @@ namespace {
 
 class PhraseFileTest : public InTempFolder {
 protected:
-    void SetUp() override {
-        InTempFolder::SetUp();
-        ResetPhraseTable();
-    }
     PhraseLoadStats load(const std::string& passphrase = "") {
         TextFile file;
-        PhraseLoadStats stats = LoadPhraseFile(file, passphrase, &owner);
+        PhraseLoadStats stats = LoadPhraseFile(phrases, file, passphrase, &owner);
         EXPECT_TRUE(file.IsOpen()) << "data.dat stays open for the start-up sequence";
         return stats;
     }
     TComponent owner;
+    PhraseTable phrases;
 };
 
 TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
@@ -55,10 +53,10 @@ TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
     const PhraseGroup g0{"hello there", "Hi!", "Hello  you\x7f"};
     const PhraseGroup g1{"bye"};
     const PhraseGroup g2{"remark one", "remark two"};
-    EXPECT_EQ(PhraseTable[0], g0);
-    EXPECT_EQ(PhraseTable[1], g1);
-    EXPECT_EQ(PhraseTable[2], g2);
-    EXPECT_EQ(PhraseTable[3], PhraseGroup{});
+    EXPECT_EQ(phrases[0], g0);
+    EXPECT_EQ(phrases[1], g1);
+    EXPECT_EQ(phrases[2], g2);
+    EXPECT_EQ(phrases[3], PhraseGroup{});
 }
 
 TEST_F(PhraseFileTest, EmptySourceGivesOneEmptyLineAndAnEmptyTable) {
@@ -67,7 +65,7 @@ TEST_F(PhraseFileTest, EmptySourceGivesOneEmptyLineAndAnEmptyTable) {
     EXPECT_EQ(readBytes("data.dat"), "\r\n");
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.groupsRead, 1u);
-    EXPECT_EQ(PhraseTable[0], PhraseGroup{});
+    EXPECT_EQ(phrases[0], PhraseGroup{});
 }
 
 TEST_F(PhraseFileTest, LinesAndGroupsPastTheTableAreDroppedWithTheChainKeptInStep) {
@@ -83,11 +81,11 @@ TEST_F(PhraseFileTest, LinesAndGroupsPastTheTableAreDroppedWithTheChainKeptInSte
     EXPECT_EQ(stats.groupsRead, uint64_t(PhraseGroupCount) + 2);
     EXPECT_EQ(stats.groupsDropped, 2u);
     EXPECT_EQ(stats.linesDropped, 14u + 2 * 2);
-    EXPECT_EQ(PhraseTable[0][25], "line 25");
-    EXPECT_EQ(ResponseCount(0), 25);
-    EXPECT_EQ(PhraseTable[1], (PhraseGroup{"trigger 1", "answer 1"}));
+    EXPECT_EQ(phrases[0][25], "line 25");
+    EXPECT_EQ(phrases.responseCount(0), 25);
+    EXPECT_EQ(phrases[1], (PhraseGroup{"trigger 1", "answer 1"}));
     const int last = PhraseGroupCount - 1;
-    EXPECT_EQ(PhraseTable[last],
+    EXPECT_EQ(phrases[last],
               (PhraseGroup{"trigger " + std::to_string(last), "answer " + std::to_string(last)}));
 }
 
@@ -99,12 +97,12 @@ TEST_F(PhraseFileTest, AGroupOfExactly26LinesFillsEverySlot) {
     ConvertPhraseSource("", &owner);
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.linesDropped, 0u);
-    EXPECT_EQ(PhraseTable[0][25], "line 25");
-    EXPECT_EQ(PhraseTable[1][0], "next");
+    EXPECT_EQ(phrases[0][25], "line 25");
+    EXPECT_EQ(phrases[1][0], "next");
 }
 
 TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
-    std::mt19937 random(7);
+    std::mt19937_64 random = SeededRandom();
     std::string binary(1 << 16, '\0');
     for (char& c : binary)
         c = static_cast<char>(random());
@@ -133,7 +131,7 @@ TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetPhraseTable();
+        phrases.clear();
         writeBytes("data.dat", c.bytes);
         PhraseLoadStats stats;
         ASSERT_NO_THROW(stats = load());
@@ -148,10 +146,10 @@ TEST_F(PhraseFileTest, AnotherPassphraseGarblesButDoesNotFail) {
     ConvertPhraseSource("secret", &owner);
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile({"hello there", "hi"}, "secret"));
     ASSERT_NO_THROW(load(""));
-    EXPECT_NE(PhraseTable[0][0], "hello there");
-    ResetPhraseTable();
+    EXPECT_NE(phrases[0][0], "hello there");
+    phrases.clear();
     load("secret");
-    EXPECT_EQ(PhraseTable[0], (PhraseGroup{"hello there", "hi"}));
+    EXPECT_EQ(phrases[0], (PhraseGroup{"hello there", "hi"}));
 }
 
 TEST_F(PhraseFileTest, Failures) {
@@ -162,7 +160,7 @@ TEST_F(PhraseFileTest, Failures) {
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.message(), "File not found");
     }
-    EXPECT_EQ(PhraseTable[0][0], "");
+    EXPECT_EQ(phrases[0][0], "");
 
     // No source: the conversion stops before data.dat is made.
     EXPECT_THROW(ConvertPhraseSource("", &owner), EInOutError);
@@ -187,13 +185,12 @@ TEST_F(PhraseFileTest, Failures) {
 
 TEST_F(PhraseFileTest, LoadingTheSourceEqualsConvertingAndLoading) {
     writeBytes("data.txt", "a b\n c \n\n\nd\n\x1a\nafter Ctrl-Z\n"s);
-    LoadPhraseSource("data.txt", "", &owner);
-    const PhraseTableStore fromSource = PhraseTable;
-    ResetPhraseTable();
+    PhraseTable fromSource;
+    LoadPhraseSource(fromSource, "data.txt", "", &owner);
     ConvertPhraseSource("", &owner);
     load();
-    EXPECT_TRUE(PhraseTable == fromSource);
-    EXPECT_EQ(PhraseTable[2][0], "d");
+    EXPECT_TRUE(phrases == fromSource);
+    EXPECT_EQ(phrases[2][0], "d");
 }
 
 } // namespace

@@ -6,10 +6,9 @@
 #include "platform/exception.h"
 #include "platform/inifile.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/seededrandom.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <random>
 #include <sys/inotify.h>
@@ -252,12 +251,7 @@ std::string modelRead(const std::string& text, const std::string& section, const
 }
 
 TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
-    uint64_t seed = std::random_device{}();
-    if (const char* env = std::getenv("SOVEL_TEST_SEED"))
-        seed = std::strtoull(env, nullptr, 10);
-    std::cout << "[ seed     ] SettingsTest.RandomFilesReadAsTheRulesSay: SOVEL_TEST_SEED=" << seed
-              << std::endl;
-    std::mt19937_64 rng(seed);
+    std::mt19937_64 rng = SeededRandom();
     const std::string pieces[] = {
         "[desires]",  "[ DESIRES ]", "[emotions]", "[Emotions", "[data]x", "[other]",
         "[]",         "money",       "Money",      "runtime",   "anger",   "sex",

@@ -38,23 +38,23 @@ std::string dictionarySource(size_t bytes) {
 }
 
 Loaded runStart(const std::function<void()>& afterSequence) {
-    ResetPhraseTable();
     DriveSettings = {};
     FakeRuntime runtime;
     runtime.SetLocalTime(2026, 12, 17, 5, 6, 7);
+    PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
     TComponent owner;
     Loaded loaded;
     try {
-        RunStartupSequence(runtime, lines, log, &owner);
+        RunStartupSequence(runtime, phrases, lines, log, &owner);
     } catch (const Exception& e) {
         loaded.message = e.message();
     }
     if (afterSequence)
         afterSequence();
     // Read through the const table: the writing access would make room for every group.
-    const PhraseTableStore& table = PhraseTable;
+    const PhraseTable& table = phrases;
     for (int g = 0; g < PhraseGroupCount; ++g)
         for (int s = 0; s < PhraseSlotCount; ++s)
             if (!table[g][s].empty())

@@ -29,14 +29,13 @@ class StartupTest : public InTempFolder {
 protected:
     void SetUp() override {
         InTempFolder::SetUp();
-        ResetPhraseTable();
         DriveSettings = {};
         runtime.SetUtcMilliseconds(12345678);
     }
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            RunStartupSequence(runtime, lines, log, &owner);
+            RunStartupSequence(runtime, phraseTable, lines, log, &owner);
         } catch (const Exception& e) {
             return e.message();
         }
@@ -46,10 +45,11 @@ protected:
         writeBytes("data.txt", phraseSource);
         writeBytes("data2.txt", dictionarySource);
     }
-    bool phrasesLoaded() const { return PhraseTable[2][1] == "Hmm."; }
+    bool phrasesLoaded() const { return phraseTable[2][1] == "Hmm."; }
     bool dictionaryLoaded() const { return lines.FindLine("CAT") == 1; }
 
     FakeRuntime runtime;
+    PhraseTable phraseTable;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
     TComponent owner;
@@ -82,10 +82,10 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     writeBytes("data2.txt", "~~~\r\ndog\r\n~~~\r\n");
     const auto plainTime = fs::last_write_time("data2.txt");
 
-    ResetPhraseTable();
+    phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    RunStartupSequence(runtime, secondLines, secondLog, &owner);
+    RunStartupSequence(runtime, phraseTable, secondLines, secondLog, &owner);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
@@ -103,10 +103,10 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     ASSERT_EQ(start(), "");
     fs::remove("data.txt");
     fs::remove("log.txt");
-    ResetPhraseTable();
+    phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    RunStartupSequence(runtime, again, secondLog, &owner);
+    RunStartupSequence(runtime, phraseTable, again, secondLog, &owner);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(again.FindLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
@@ -185,14 +185,14 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         SCOPED_TRACE(row.name);
         for (const auto& entry : fs::directory_iterator(dir()))
             fs::remove_all(entry.path());
-        ResetPhraseTable();
+        phraseTable.clear();
         DriveSettings = {};
         DictionaryLines rowLines;
         ConversationLog rowLog{runtime, [] {}};
         row.setup();
         std::string message;
         try {
-            RunStartupSequence(runtime, rowLines, rowLog, &owner);
+            RunStartupSequence(runtime, phraseTable, rowLines, rowLog, &owner);
         } catch (const Exception& e) {
             message = e.message();
         }
@@ -201,7 +201,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         EXPECT_EQ(phrasesLoaded(), row.phrases);
         EXPECT_EQ(rowLines.FindLine("cat") == 1, row.dictionary);
         if (!row.dictionary) {
-            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the design-time text stays";
+            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the initial text stays";
         }
         if (row.logOpen) {
             EXPECT_EQ(rowLog.IsOpen(), *row.logOpen);

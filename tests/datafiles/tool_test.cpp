@@ -1,6 +1,7 @@
 // sovel-data, run as a program: its files are byte for byte the program's, "check" changes
 // nothing in the folder it reads, and the exit codes and messages.
 #include "app/version.h"
+#include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
@@ -61,10 +62,11 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     writeBytes("data2.txt", dictionarySource);
     writeBytes("settings.ini", "[data]\r\npassphrase=not empty\r\n");
     FakeRuntime runtime;
+    PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
     TComponent owner;
-    RunStartupSequence(runtime, lines, log, &owner); // the program writes data.dat, data2.dat
+    RunStartupSequence(runtime, phrases, lines, log, &owner); // the program writes the .dat files
     fs::current_path(dir());
     writeBytes("pass.txt", "not empty\n");
     writeBytes("data2.txt", dictionarySource);
@@ -109,10 +111,11 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
     {
         fs::current_path("data");
         FakeRuntime runtime;
+        PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
         TComponent owner;
-        RunStartupSequence(runtime, lines, log, &owner);
+        RunStartupSequence(runtime, phrases, lines, log, &owner);
         fs::current_path(dir());
     }
     ASSERT_TRUE(exists("data/data2.dat"));

@@ -194,7 +194,7 @@ protected:
 // lines while the other writes too: every line of both is in the file, whole, in the order the
 // writes were made.
 TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
-    std::mt19937_64 random = SeededRandom("TwoInstancesTest.LogLines");
+    std::mt19937_64 random = SeededRandom();
     for (int round = 0; round < rounds(20); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         clearFolder();
@@ -260,7 +260,7 @@ TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
 // file is made again at every start): both load the complete phrase table and dictionary, show
 // no failure, and leave the folder with its complete files and nothing else.
 TEST_F(TwoInstancesTest, TwoStartsInOneFolderBothLoadCompleteFiles) {
-    std::mt19937_64 random = SeededRandom("TwoInstancesTest.TwoStarts");
+    std::mt19937_64 random = SeededRandom();
     const std::string phrases = phraseSource(2000), dictionary = dictionarySource(20000);
     auto freshInstall = [&] {
         clearFolder();

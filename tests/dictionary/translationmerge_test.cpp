@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "platform/textfile.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/seededrandom.h"
 
 #include <gtest/gtest.h>
 
@@ -215,9 +216,7 @@ TEST_F(MergeTest, ProcessesMessagesWhileItRuns) {
 }
 
 TEST_F(MergeTest, MatchesTheClassicAlgorithmOnRandomFixtures) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng = SeededRandom();
     const char* const words[] = {"cat", "Cat", "CAT ", "dog", "do g", "", " ", "fly", "\xC9t\xE9"};
     const char* const others[] = {"~~~", " ~~~", "~~~ ", "a definition", "", "\t", "x\ry"};
     auto pick = [&](auto& array) { return std::string(array[rng() % std::size(array)]); };

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzzfolder::write("data.dat", data, size);
     {
+        PhraseTable phrases;
         TextFile file;
-        LoadPhraseFile(file, "", &owner); // reading never fails on content
+        LoadPhraseFile(phrases, file, "", &owner); // reading never fails on content
     }
 
     fuzzfolder::write("data.txt", data, size);

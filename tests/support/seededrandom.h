@@ -1,21 +1,16 @@
-// The seeded generator for randomised tests: the seed comes from SOVEL_TEST_SEED when it is set,
-// from the system otherwise, and is printed (and kept as a test property) so that a failing run
-// can be repeated.
+// The one seeded generator of the randomised tests. Each test draws its seed once, from
+// SOVEL_TEST_SEED when that is set and from the system otherwise, prints it on a line of its own
+// (which ctest --output-on-failure shows with the failure) and records it as the test's "seed"
+// property, so that SOVEL_TEST_SEED=<seed> repeats what the test drew.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <iostream>
 #include <random>
-#include <string>
 
-inline std::mt19937_64 SeededRandom(const std::string& testName) {
-    uint64_t seed = std::random_device{}();
-    if (const char* env = std::getenv("SOVEL_TEST_SEED"))
-        seed = std::strtoull(env, nullptr, 0);
-    std::cout << "[ seed     ] " << testName << ": SOVEL_TEST_SEED=" << seed << std::endl;
-    ::testing::Test::RecordProperty("seed", std::to_string(seed));
-    return std::mt19937_64(seed);
-}
+// A generator for the running test. The first call in a test draws and prints the seed; further
+// calls in the same test return generators seeded from it too, each on its own stream (the k-th
+// from seed + k), so that one printed seed repeats all of them.
+std::mt19937_64 SeededRandom();
+
+// The seed of the running test (drawing it as SeededRandom does if the test has not yet).
+uint64_t TestSeed();

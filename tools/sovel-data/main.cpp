@@ -158,12 +158,13 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     const std::string passphrase = givenPassphrase ? *givenPassphrase : DataPassphrase();
 
     // Phrases: a present source is what start-up would convert and then load.
+    PhraseTable phraseTable;
     PhraseLoadStats phrases;
     if (FileExists(CurrentDirPath("data.txt"))) {
-        phrases = LoadPhraseSource(CurrentDirPath("data.txt"), passphrase, owner);
+        phrases = LoadPhraseSource(phraseTable, CurrentDirPath("data.txt"), passphrase, owner);
     } else {
         TextFile phraseFile;
-        phrases = LoadPhraseFile(phraseFile, passphrase, owner);
+        phrases = LoadPhraseFile(phraseTable, phraseFile, passphrase, owner);
     }
 
     // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
@@ -182,11 +183,11 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
         LoadDriveSettings(); // an existing file is only read
 
     int stored = 0, scored = 0, responses = 0;
-    const PhraseTableStore& table = PhraseTable;
+    const PhraseTable& table = phraseTable; // read only: the writing access makes room
     for (int g = 0; g < PhraseGroupCount; ++g) {
-        if (!table[g][0].empty() || ResponseCount(g) > 0)
+        if (!table[g][0].empty() || table.responseCount(g) > 0)
             ++stored;
-        responses += ResponseCount(g);
+        responses += table.responseCount(g);
     }
     // The scoring looks at groups up to the first empty trigger after group 0.
     for (scored = 1; scored < PhraseGroupCount && !table[scored][0].empty(); ++scored) {
@@ -200,9 +201,9 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     std::printf("phrase groups stored: %d\n", stored);
     std::printf("groups scored: %d\n", scored);
     std::printf("responses: %d\n", responses);
-    std::printf("opener responses: %d\n", ResponseCount(OpenerGroup));
-    std::printf("closer responses: %d\n", ResponseCount(CloserGroup));
-    std::printf("remark responses: %d\n", ResponseCount(RemarkGroup));
+    std::printf("opener responses: %d\n", table.responseCount(OpenerGroup));
+    std::printf("closer responses: %d\n", table.responseCount(CloserGroup));
+    std::printf("remark responses: %d\n", table.responseCount(RemarkGroup));
     if (phrases.groupsDropped || phrases.linesDropped)
         std::printf("phrase lines without room in the table: %llu (in %llu groups past the "
                     "last)\n",

@@ -1,0 +1,120 @@
+// The one-block-at-a-time model of the chaining modes (see modereference.h).
+#include "modereference.h"
+
+#include <cstring>
+
+const char* modeName(TCL_ciphermode m) {
+    static const char* names[] = {"CBC", "CFB8bit", "CFBblock", "OFB", "CTR"};
+    return names[m];
+}
+
+ReferenceModes::ReferenceModes(const Bytes& k, const uint8_t* iv) {
+    BF_set_key(&key, static_cast<int>(k.size()), k.data());
+    if (iv) {
+        std::memcpy(cv, iv, 8);
+    } else {
+        std::memset(cv, 0, 8);
+        e(cv);
+    }
+}
+
+void ReferenceModes::increment(uint8_t* c) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | c[i];
+    ++v;
+    for (int i = 7; i >= 0; --i, v >>= 8)
+        c[i] = static_cast<uint8_t>(v);
+}
+
+Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
+    Bytes out(in.size());
+    const std::size_t full = in.size() / 8 * 8;
+    if (mode == cmCFB8bit) {
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            uint8_t k[8];
+            std::memcpy(k, cv, 8);
+            e(k);
+            out[i] = in[i] ^ k[0];
+            std::memmove(cv, cv + 1, 7);
+            cv[7] = encipher ? out[i] : in[i];
+        }
+        return out;
+    }
+    for (std::size_t i = 0; i < full; i += 8) {
+        uint8_t b[8], k[8];
+        std::memcpy(b, &in[i], 8);
+        switch (mode) {
+        case cmCBC:
+            if (encipher) {
+                for (int j = 0; j < 8; ++j)
+                    b[j] ^= cv[j];
+                e(b);
+                std::memcpy(cv, b, 8);
+            } else {
+                d(b);
+                for (int j = 0; j < 8; ++j)
+                    b[j] ^= cv[j];
+                std::memcpy(cv, &in[i], 8);
+            }
+            break;
+        case cmCFBblock:
+            std::memcpy(k, cv, 8);
+            e(k);
+            for (int j = 0; j < 8; ++j)
+                b[j] ^= k[j];
+            std::memcpy(cv, encipher ? b : &in[i], 8);
+            break;
+        case cmOFB:
+            e(cv);
+            for (int j = 0; j < 8; ++j)
+                b[j] ^= cv[j];
+            break;
+        case cmCTR:
+            std::memcpy(k, cv, 8);
+            e(k);
+            increment(cv);
+            for (int j = 0; j < 8; ++j)
+                b[j] ^= k[j];
+            break;
+        default:
+            break;
+        }
+        std::memcpy(&out[i], b, 8);
+    }
+    if (full < in.size()) {
+        uint8_t k[8];
+        if (mode == cmCTR) {
+            std::memcpy(k, cv, 8);
+            e(k);
+            increment(cv);
+        } else {
+            e(cv);
+            std::memcpy(k, cv, 8);
+        }
+        for (std::size_t i = full; i < in.size(); ++i)
+            out[i] = in[i] ^ k[i - full];
+    }
+    return out;
+}
+
+ModeCall modeCall(TCL_ciphermode m, bool encipher) {
+    static const ModeCall enc[] = {
+        &TCL_blockcipher64::EncipherCBC, &TCL_blockcipher64::EncipherCFB8bit,
+        &TCL_blockcipher64::EncipherCFBblock, &TCL_blockcipher64::EncipherOFB,
+        &TCL_blockcipher64::EncipherCTR};
+    static const ModeCall dec[] = {
+        &TCL_blockcipher64::DecipherCBC, &TCL_blockcipher64::DecipherCFB8bit,
+        &TCL_blockcipher64::DecipherCFBblock, &TCL_blockcipher64::DecipherOFB,
+        &TCL_blockcipher64::DecipherCTR};
+    return encipher ? enc[m] : dec[m];
+}
+
+std::vector<std::size_t> testLengths() {
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 40; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {8191, 8192, 8193})
+        lengths.push_back(n);
+    return lengths;
+}
