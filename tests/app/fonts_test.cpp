@@ -145,18 +145,18 @@ protected:
     }
 
     void TearDown() override {
-        m_form.reset();
+        m_window.reset();
         errorbox::setPresenter(m_previousBox);
         QDir::setCurrent(m_oldDir);
     }
 
     MainWindow& start(const std::string& dictionary) {
         writeFile(m_dir.filePath("data2.txt"), QByteArray::fromStdString(dictionary));
-        m_form = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
-        m_form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        m_window = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         EXPECT_TRUE(m_boxes.empty());
-        return *m_form;
+        return *m_window;
     }
 
     QTemporaryDir m_dir;
@@ -164,33 +164,33 @@ protected:
     FakeRuntime m_runtime;
     errorbox::Presenter m_previousBox;
     std::vector<std::string> m_boxes;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
-    MainWindow& form = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
-    const QFont formFont = form.font(); // the hidden dictionary memo's face
-    const QFont paneFont = form.outputPane()->font();
-    EXPECT_EQ(QFontInfo(formFont).family(), "Liberation Sans");
-    EXPECT_EQ(QFontInfo(formFont).pixelSize(), 11);
-    EXPECT_FALSE(QFontInfo(formFont).bold());
+    MainWindow& window = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
+    const QFont windowFont = window.font(); // the face the dictionary's line wrapping measures
+    const QFont paneFont = window.outputPane()->font();
+    EXPECT_EQ(QFontInfo(windowFont).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(windowFont).pixelSize(), 11);
+    EXPECT_FALSE(QFontInfo(windowFont).bold());
     EXPECT_EQ(QFontInfo(paneFont).family(), "Liberation Sans");
     EXPECT_EQ(QFontInfo(paneFont).pixelSize(), 13);
     EXPECT_TRUE(QFontInfo(paneFont).bold());
     // The faces drawn are the bundled files, not whatever version the machine has installed.
-    for (const auto& [font, file] : {std::pair{formFont, ":/fonts/LiberationSans-Regular.ttf"},
+    for (const auto& [font, file] : {std::pair{windowFont, ":/fonts/LiberationSans-Regular.ttf"},
                                      std::pair{paneFont, ":/fonts/LiberationSans-Bold.ttf"}}) {
         const QRawFont bundled(QString::fromLatin1(file), font.pixelSize());
         ASSERT_TRUE(bundled.isValid()) << file;
         EXPECT_EQ(QRawFont::fromFont(font).fontTable("head"), bundled.fontTable("head")) << file;
     }
 
-    const QFontMetrics formMetrics(formFont);
+    const QFontMetrics windowMetrics(windowFont);
     const QFontMetricsF paneMetrics(paneFont);
     int widest = 0;
     for (int b = 0; b < 256; ++b) {
         const QString ch = cp1252::toQString(std::string(1, static_cast<char>(b)));
-        EXPECT_EQ(glyphwidths::kAdvance[b], formMetrics.horizontalAdvance(ch)) << "byte " << b;
+        EXPECT_EQ(glyphwidths::kAdvance[b], windowMetrics.horizontalAdvance(ch)) << "byte " << b;
         EXPECT_NEAR(double(glyphwidths::kPaneAdvance[b]) / glyphwidths::kPaneUnit,
                     paneMetrics.horizontalAdvance(ch), 0.5 / glyphwidths::kPaneUnit)
             << "byte " << b;
@@ -205,8 +205,8 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 
     // The pane lays a line out in its viewport less the document margin on both sides, at the
     // window's client size.
-    const int textWidth = form.outputPane()->viewport()->width() -
-                          2 * static_cast<int>(form.outputPane()->document()->documentMargin());
+    const int textWidth = window.outputPane()->viewport()->width() -
+                          2 * static_cast<int>(window.outputPane()->document()->documentMargin());
     EXPECT_EQ(textWidth, glyphwidths::kPaneTextWidth);
 }
 
@@ -226,20 +226,20 @@ TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
         }
     }
     shown << QString() << QString();
-    MainWindow& form = start(dictionary + "~~~\r\n");
+    MainWindow& window = start(dictionary + "~~~\r\n");
 
     for (char c : std::string("define longword"))
-        QTest::keyClick(form.inputLine(), c);
-    QTest::keyClick(form.inputLine(), Qt::Key_Return);
-    ASSERT_EQ(form.outputPane()->toPlainText(), shown.join('\n'));
-    expectOneRowEach(form.outputPane(), shown);
+        QTest::keyClick(window.inputLine(), c);
+    QTest::keyClick(window.inputLine(), Qt::Key_Return);
+    ASSERT_EQ(window.outputPane()->toPlainText(), shown.join('\n'));
+    expectOneRowEach(window.outputPane(), shown);
 
     // Plain lines one word too wide by the table break in the pane.
     for (const std::string& line : plain.overflowing) {
         if (paneWidth(line) <= glyphwidths::kPaneTextWidth + 1)
             continue; // within the rounding of the table's entries
-        form.outputPane()->setPlainText(cp1252::toQString(line));
-        EXPECT_EQ(layoutRows(form.outputPane()), std::vector<int>{2})
+        window.outputPane()->setPlainText(cp1252::toQString(line));
+        EXPECT_EQ(layoutRows(window.outputPane()), std::vector<int>{2})
             << line << " (" << paneWidth(line) << " px by the table)";
     }
 }
