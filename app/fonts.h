@@ -13,7 +13,7 @@ void loadBundledFonts();
 
 // The windows' font: 11 pixels high.
 QFont formFont();
-// The memos' font: 13 pixels high, bold.
+// The text panes' font (the output pane, the input line, the help text): 13 pixels high, bold.
 QFont memoFont();
 
 } // namespace fonts
