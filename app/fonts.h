@@ -1,6 +1,6 @@
-// The window font. The forms were laid out for a small sans-serif bitmap face; Liberation Sans,
+// The window font. The windows were laid out for a small sans-serif bitmap face; Liberation Sans,
 // which ships inside the program, takes its place at the same pixel heights. It is close to that
-// face in width, so the forms' texts break where they were laid out to break. The dictionary's
+// face in width, so the windows' texts break where they were laid out to break. The dictionary's
 // width tables (dictionary/glyphwidths.cpp) are measured from these faces by tools/font-metrics.
 #pragma once
 
@@ -11,9 +11,9 @@ namespace fonts {
 // Registers the bundled Liberation Sans faces with the application once; later calls do nothing.
 void loadBundledFonts();
 
-// The forms' font: 11 pixels high.
+// The windows' font: 11 pixels high.
 QFont formFont();
-// The memos' font: 13 pixels high, bold.
+// The text panes' font (the output pane, the input line, the help text): 13 pixels high, bold.
 QFont memoFont();
 
 } // namespace fonts

@@ -2,8 +2,9 @@
 // sequence in the current working directory), the hidden help window, and the message loop.
 #include "app/desktopwait.h"
 #include "app/fonts.h"
-#include "app/sovel1.h"
-#include "app/sovelUnit2.h"
+#include "app/helpwindow.h"
+#include "app/mainwindow.h"
+#include "app/programicon.h"
 #include "app/version.h"
 #include "platform/runtime.h"
 
@@ -14,9 +15,6 @@
 #include <cstring>
 #include <unistd.h>
 #include <utility>
-
-TForm1* Form1 = nullptr;
-TForm2* Form2 = nullptr;
 
 namespace {
 
@@ -72,19 +70,17 @@ int main(int argc, char** argv) {
     fonts::loadBundledFonts();
     QApplication::setFont(fonts::formFont());
     // The help window and the error box show the program's icon too.
-    QApplication::setWindowIcon(TForm1::programIcon());
+    QApplication::setWindowIcon(programIcon());
 
     SystemRuntime runtime;
     runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
     runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
-    TForm1 form1(runtime);
-    Form1 = &form1;
-    TForm2 form2;
-    Form2 = &form2;
-    form1.setHelpWindow(&form2);
+    MainWindow mainWindow(runtime);
+    HelpWindow helpWindow;
+    mainWindow.setHelpWindow(&helpWindow);
 
-    form1.show();
+    mainWindow.show();
     return app.exec();
 }

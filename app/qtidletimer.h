@@ -17,7 +17,7 @@ public:
     void SetInterval(int intervalMs) override;
     int Interval() const override { return m_interval; }
 
-    // What a tick runs (the window's Timer1Timer).
+    // What a tick runs (the window's idle tick).
     void setOnTimer(std::function<void()> onTimer) { m_onTimer = std::move(onTimer); }
 
 private:

@@ -1,7 +1,7 @@
 // Notices for screen readers and the accessible roles of our own widgets.
 #include "app/screenreader.h"
 
-#include "app/sovelUnit2.h"
+#include "app/helpwindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -18,7 +18,7 @@ QAccessibleInterface* ourRoles(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String(ScreenReaderNotice::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Notification);
-    if (className == QLatin1String(TForm2::staticMetaObject.className()))
+    if (className == QLatin1String(HelpWindow::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }

@@ -6,7 +6,8 @@
 // 64-byte row is a line of ordinary length, for scale).
 // Runs offscreen unless a platform is chosen.
 #include "app/errorbox.h"
-#include "app/sovel1.h"
+#include "app/inputline.h"
+#include "app/mainwindow.h"
 #include "platform/memo.h"
 #include "platform/runtime.h"
 
@@ -37,28 +38,29 @@ void BM_KeyPressInTheInputLine(benchmark::State& state) {
         errorbox::setPresenter([](QWidget*, const std::string&) {});
     SystemRuntime runtime;
     {
-        TForm1 form(runtime);
-        form.show();
+        MainWindow window(runtime);
+        window.show();
+        InputLine* input = window.inputLine();
         QCoreApplication::processEvents();
 
         QString line;
         while (line.size() < state.range(0))
             line += QStringLiteral("the quick brown fox jumps over the lazy dog ");
         line.truncate(state.range(0));
-        form.Memo2->setPlainText(line);
-        form.Memo2->moveCursor(QTextCursor::End);
-        form.Memo2->setFocus();
+        input->setPlainText(line);
+        input->moveCursor(QTextCursor::End);
+        input->setFocus();
         QCoreApplication::processEvents();
         // A first key outside the timing: a text set all at once is arranged at the first edit.
-        press(form.Memo2, Qt::Key_X, QStringLiteral("x"));
-        press(form.Memo2, Qt::Key_Backspace, QString(QChar(8)));
+        press(input, Qt::Key_X, QStringLiteral("x"));
+        press(input, Qt::Key_Backspace, QString(QChar(8)));
 
         for (auto _ : state) {
-            press(form.Memo2, Qt::Key_X, QStringLiteral("x"));
-            press(form.Memo2, Qt::Key_Backspace, QString(QChar(8)));
+            press(input, Qt::Key_X, QStringLiteral("x"));
+            press(input, Qt::Key_Backspace, QString(QChar(8)));
         }
         state.SetItemsProcessed(2 * state.iterations());
-        if (form.memo2().Text() != line.toStdString())
+        if (window.inputMemo().Text() != line.toStdString())
             state.SkipWithError("the typed keys did not reach the line");
     }
     errorbox::setPresenter(previous);

@@ -5,7 +5,8 @@
 #   - the output pane, the input line and the help text: roles, names, descriptions, states;
 #   - a dictionary answer given to a screen reader as a showing notification, named with it;
 #   - the output pane's caret, moved by the arrows, Home/End, Ctrl+Home/End and Page Up/Down,
-#     with the caret's line as a screen reader reads it, and the pane still read-only;
+#     with the caret's line as a screen reader reads it, and the pane still read-only (checked
+#     again when an idle remark arrives in the middle);
 #   - F1 opens the help window (a window of its own, not a filler), Escape closes it and gives
 #     the keyboard back to the main window.
 # Every check is printed; the exit status is 1 when any failed.
@@ -110,42 +111,116 @@ check(bool(wait_for(lambda: has(line, pyatspi.STATE_FOCUSED))), "the input line 
 
 # A dictionary answer: said as a whole through a notification (a reply is typed slowly; the
 # Orca test listens to one).
+ENTRY = "A small domesticated feline, kept as a pet."
 subprocess.run(["xdotool", "type", "--delay", "40", "define cat"], check=True)
 keys("Return")
-entry = "cat A small domesticated feline, kept as a pet."
-notice = wait_for(lambda: find(frame, pyatspi.ROLE_NOTIFICATION, entry), 20)
-check(notice is not None and has(notice, pyatspi.STATE_SHOWING),
-      "a showing notification named %r" % entry)
+said = "cat " + ENTRY
+notice = wait_for(lambda: next((n for n in descendants(frame)
+                                if n.getRole() == pyatspi.ROLE_NOTIFICATION and n.name == said
+                                and has(n, pyatspi.STATE_SHOWING)), None), 20)
+check(notice is not None, "a showing notification named %r" % said)
 
 # The output pane's caret. The entry stands as an empty line, "cat", its text, an empty line.
-keys("Tab")
-if check(bool(wait_for(lambda: has(pane, pyatspi.STATE_FOCUSED), 10)), "Tab focuses the output pane"):
-    text = pane.queryText()
-    whole = text.getText(0, -1)
-    start = whole.find("A small")
+#
+# An idle remark falls due about 20 s after the last key in the input line, and on a slow run it
+# can arrive during these checks: the program types "Nice day." and a line break at the end of
+# the pane, one time in five after clearing it. So each round of checks reads the positions from
+# the pane's text as it stands when the round starts, and a round during which a remark arrived
+# is run again (remarks come 15 to 60 s apart); only an undisturbed round counts.
+REMARK = "Nice day.\n"  # the one remark of the test's phrase file, as the pane holds it
+text = pane.queryText()
+
+
+def pane_text():
+    return text.getText(0, -1)
+
+
+def settled_text():
+    """The pane's text once nothing was added to it for 1.5 s (a remark types a character every
+    0.4 s at most), waiting at most 30 s."""
+    last, since, end = pane_text(), time.time(), time.time() + 30
+    while time.time() < end and time.time() - since < 1.5:
+        time.sleep(0.1)
+        now = pane_text()
+        if now != last:
+            last, since = now, time.time()
+    return last
+
+
+def remark_arrived(before, after):
+    """Whether the pane went from before to after as an idle remark takes it: remark text added
+    at the end, or the pane cleared and remark text typed into it. Nothing a key can do (a
+    character typed, one deleted, a line break) changes the text so."""
+    if after == before:
+        return False
+    added = after[len(before):] if after.startswith(before) else after
+    return (REMARK * (len(added) // len(REMARK) + 1)).startswith(added)
+
+
+def caret_round():
+    """One round of the caret checks: the results as (ok, what), and whether a remark arrived
+    during the round (which makes the results void)."""
+    results = []
+    before = settled_text()
+    start = before.find(ENTRY)
 
     def caret_after(key, expected, what):
+        """Presses key and checks the caret; expected is an offset, or a function that reads it
+        afresh."""
         keys(key)
-        wait_for(lambda: text.caretOffset == expected, 5)
-        got = text.caretOffset
-        check(got == expected, "%s: caret at %d (%d)" % (what, expected, got))
+        expect = expected if callable(expected) else (lambda: expected)
+        wait_for(lambda: text.caretOffset == expect(), 5)
+        got, want = text.caretOffset, expect()
+        results.append((got == want, "%s: caret at %d (%d)" % (what, want, got)))
 
     caret_after("ctrl+Home", 0, "Ctrl+Home")
-    caret_after("Down", whole.find("cat"), "Down")
+    caret_after("Down", before.find("cat"), "Down")
     caret_after("Down", start, "Down again")
-    said = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
-    check(said.strip() == "A small domesticated feline, kept as a pet.",
-          "the caret's line is the entry's text: %r" % said)
-    caret_after("End", start + len("A small domesticated feline, kept as a pet."), "End")
+    line_said = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)[0]
+    results.append((line_said.strip() == ENTRY,
+                    "the caret's line is the entry's text: %r" % line_said))
+    caret_after("End", start + len(ENTRY), "End")
     caret_after("Home", start, "Home")
-    caret_after("ctrl+End", len(whole), "Ctrl+End")
+    caret_after("ctrl+End", lambda: len(pane_text()), "Ctrl+End")
     caret_after("Prior", 0, "Page Up")
     keys("Next")
-    check(bool(wait_for(lambda: text.caretOffset > start, 5)),
-          "Page Down: caret on the last lines (%d)" % text.caretOffset)
+    results.append((bool(wait_for(lambda: text.caretOffset > start, 5)),
+                    "Page Down: caret on the last lines (%d)" % text.caretOffset))
     keys("x", "BackSpace", "Return")
     time.sleep(0.3)
-    check(text.getText(0, -1) == whole, "typing changes nothing in the output pane")
+    after = settled_text()
+    disturbed = remark_arrived(before, after)
+    # Typing changes nothing: the text is as it was, unless a remark changed it, which voids the
+    # round.
+    results.append((after == before or disturbed,
+                    "typing changes nothing in the output pane (%d characters before, %d after)"
+                    % (len(before), len(after))))
+    return results, disturbed
+
+
+def show_entry_again():
+    """Asks for the entry again after a remark cleared the pane, and goes back to the pane."""
+    keys("shift+Tab")
+    wait_for(lambda: has(line, pyatspi.STATE_FOCUSED), 10)
+    subprocess.run(["xdotool", "type", "--delay", "40", "define cat"], check=True)
+    keys("Return")
+    wait_for(lambda: ENTRY in pane_text(), 20)
+    keys("Tab")
+    wait_for(lambda: has(pane, pyatspi.STATE_FOCUSED), 10)
+
+
+keys("Tab")
+if check(bool(wait_for(lambda: has(pane, pyatspi.STATE_FOCUSED), 10)), "Tab focuses the output pane"):
+    for attempt in range(1, 4):
+        if ENTRY not in settled_text():
+            show_entry_again()
+        results, disturbed = caret_round()
+        if not disturbed:
+            break
+        print("  an idle remark arrived during round %d of the caret checks: run again" % attempt)
+    if check(not disturbed, "a round of the caret checks without an idle remark"):
+        for ok, what in results:
+            check(ok, what)
     keys("shift+Tab")
     check(bool(wait_for(lambda: has(line, pyatspi.STATE_FOCUSED), 10)), "Shift+Tab goes back")
 

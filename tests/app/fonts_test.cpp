@@ -3,10 +3,13 @@
 // is the real one, and what is drawn breaks lines only where the text breaks them.
 #include "app/cp1252.h"
 #include "app/errorbox.h"
-#include "app/sovel1.h"
-#include "app/sovelUnit2.h"
+#include "app/helpwindow.h"
+#include "app/inputline.h"
+#include "app/mainwindow.h"
+#include "app/welcometext.h"
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/seededrandom.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,7 +108,7 @@ const std::vector<std::string> kKernedWords = {
 const std::vector<std::string> kPlainWords = {"spue",    "chuck", "a",  "the",  "of",   "mmm",
                                               "illicit", "fill",  "to", "1998", "shop", "idiom"};
 
-NearLimitLines makeNearLimitLines(std::mt19937& rng, int count,
+NearLimitLines makeNearLimitLines(std::mt19937_64& rng, int count,
                                   const std::vector<std::string>& words) {
     NearLimitLines out;
     for (int i = 0; i < count; ++i) {
@@ -142,18 +145,18 @@ protected:
     }
 
     void TearDown() override {
-        m_form.reset();
+        m_window.reset();
         errorbox::setPresenter(m_previousBox);
         QDir::setCurrent(m_oldDir);
     }
 
-    TForm1& start(const std::string& dictionary) {
+    MainWindow& start(const std::string& dictionary) {
         writeFile(m_dir.filePath("data2.txt"), QByteArray::fromStdString(dictionary));
-        m_form = std::make_unique<TForm1>(m_runtime, [] { throw std::logic_error("exit"); });
-        m_form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_form.get()));
+        m_window = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         EXPECT_TRUE(m_boxes.empty());
-        return *m_form;
+        return *m_window;
     }
 
     QTemporaryDir m_dir;
@@ -161,33 +164,33 @@ protected:
     FakeRuntime m_runtime;
     errorbox::Presenter m_previousBox;
     std::vector<std::string> m_boxes;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
-    TForm1& form = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
-    const QFont formFont = form.font(); // the hidden dictionary memo's face
-    const QFont paneFont = form.Memo1->font();
-    EXPECT_EQ(QFontInfo(formFont).family(), "Liberation Sans");
-    EXPECT_EQ(QFontInfo(formFont).pixelSize(), 11);
-    EXPECT_FALSE(QFontInfo(formFont).bold());
+    MainWindow& window = start("~~~\r\ncat\r\nA small feline.\r\n~~~\r\n");
+    const QFont windowFont = window.font(); // the face the dictionary's line wrapping measures
+    const QFont paneFont = window.outputPane()->font();
+    EXPECT_EQ(QFontInfo(windowFont).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(windowFont).pixelSize(), 11);
+    EXPECT_FALSE(QFontInfo(windowFont).bold());
     EXPECT_EQ(QFontInfo(paneFont).family(), "Liberation Sans");
     EXPECT_EQ(QFontInfo(paneFont).pixelSize(), 13);
     EXPECT_TRUE(QFontInfo(paneFont).bold());
     // The faces drawn are the bundled files, not whatever version the machine has installed.
-    for (const auto& [font, file] : {std::pair{formFont, ":/fonts/LiberationSans-Regular.ttf"},
+    for (const auto& [font, file] : {std::pair{windowFont, ":/fonts/LiberationSans-Regular.ttf"},
                                      std::pair{paneFont, ":/fonts/LiberationSans-Bold.ttf"}}) {
         const QRawFont bundled(QString::fromLatin1(file), font.pixelSize());
         ASSERT_TRUE(bundled.isValid()) << file;
         EXPECT_EQ(QRawFont::fromFont(font).fontTable("head"), bundled.fontTable("head")) << file;
     }
 
-    const QFontMetrics formMetrics(formFont);
+    const QFontMetrics windowMetrics(windowFont);
     const QFontMetricsF paneMetrics(paneFont);
     int widest = 0;
     for (int b = 0; b < 256; ++b) {
         const QString ch = cp1252::toQString(std::string(1, static_cast<char>(b)));
-        EXPECT_EQ(glyphwidths::kAdvance[b], formMetrics.horizontalAdvance(ch)) << "byte " << b;
+        EXPECT_EQ(glyphwidths::kAdvance[b], windowMetrics.horizontalAdvance(ch)) << "byte " << b;
         EXPECT_NEAR(double(glyphwidths::kPaneAdvance[b]) / glyphwidths::kPaneUnit,
                     paneMetrics.horizontalAdvance(ch), 0.5 / glyphwidths::kPaneUnit)
             << "byte " << b;
@@ -202,8 +205,8 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 
     // The pane lays a line out in its viewport less the document margin on both sides, at the
     // window's client size.
-    const int textWidth = form.Memo1->viewport()->width() -
-                          2 * static_cast<int>(form.Memo1->document()->documentMargin());
+    const int textWidth = window.outputPane()->viewport()->width() -
+                          2 * static_cast<int>(window.outputPane()->document()->documentMargin());
     EXPECT_EQ(textWidth, glyphwidths::kPaneTextWidth);
 }
 
@@ -211,11 +214,7 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 // one word more, and the pane breaks the line: the table and the width are neither too narrow
 // nor too generous.
 TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
-    const unsigned seed = qEnvironmentVariableIsSet("SOVEL_TEST_SEED")
-                              ? qEnvironmentVariableIntValue("SOVEL_TEST_SEED")
-                              : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 rng(seed);
+    std::mt19937_64 rng = SeededRandom();
     const NearLimitLines kerned = makeNearLimitLines(rng, 7, kKernedWords);
     const NearLimitLines plain = makeNearLimitLines(rng, 7, kPlainWords);
     QStringList shown = {QString(), QStringLiteral("longword")};
@@ -227,32 +226,32 @@ TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
         }
     }
     shown << QString() << QString();
-    TForm1& form = start(dictionary + "~~~\r\n");
+    MainWindow& window = start(dictionary + "~~~\r\n");
 
     for (char c : std::string("define longword"))
-        QTest::keyClick(form.Memo2, c);
-    QTest::keyClick(form.Memo2, Qt::Key_Return);
-    ASSERT_EQ(form.Memo1->toPlainText(), shown.join('\n'));
-    expectOneRowEach(form.Memo1, shown);
+        QTest::keyClick(window.inputLine(), c);
+    QTest::keyClick(window.inputLine(), Qt::Key_Return);
+    ASSERT_EQ(window.outputPane()->toPlainText(), shown.join('\n'));
+    expectOneRowEach(window.outputPane(), shown);
 
     // Plain lines one word too wide by the table break in the pane.
     for (const std::string& line : plain.overflowing) {
         if (paneWidth(line) <= glyphwidths::kPaneTextWidth + 1)
             continue; // within the rounding of the table's entries
-        form.Memo1->setPlainText(cp1252::toQString(line));
-        EXPECT_EQ(layoutRows(form.Memo1), std::vector<int>{2})
+        window.outputPane()->setPlainText(cp1252::toQString(line));
+        EXPECT_EQ(layoutRows(window.outputPane()), std::vector<int>{2})
             << line << " (" << paneWidth(line) << " px by the table)";
     }
 }
 
 // The help text's lines are drawn one row each: it breaks only where its own line breaks are.
 TEST_F(FontsTest, TheHelpTextIsDrawnWithItsOwnLineBreaksOnly) {
-    TForm2 help;
+    HelpWindow help;
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
-    const QStringList text = TForm2::helpLines();
-    ASSERT_EQ(help.Memo1->document()->blockCount(), text.size());
-    expectOneRowEach(help.Memo1, text);
+    const QStringList text = welcometext::helpLines();
+    ASSERT_EQ(help.helpText()->document()->blockCount(), text.size());
+    expectOneRowEach(help.helpText(), text);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Runs the window tests inside one QApplication. Without a platform chosen the tests run
 // offscreen, so test discovery works on a machine without a display. The offscreen screen is
-// made large enough for the window at its design place and size (the placement tests change it).
+// made large enough for the window at its usual place and size (the placement tests change it).
 #include "tests/app/offscreenscreen.h"
 
 #include <QApplication>

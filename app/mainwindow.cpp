@@ -1,0 +1,264 @@
+// The main window: its controls and settings, and the binding of its events to the conversation
+// engine, the log, the dictionary and the help window.
+#include "app/mainwindow.h"
+
+#include "app/cp1252.h"
+#include "app/errorbox.h"
+#include "app/fonts.h"
+#include "app/helpwindow.h"
+#include "app/inputline.h"
+#include "app/programicon.h"
+#include "app/qtidletimer.h"
+#include "app/qtmemo.h"
+#include "app/screenreader.h"
+#include "app/version.h"
+#include "app/welcometext.h"
+#include "datafiles/startup.h"
+#include "dictionary/lookup.h"
+#include "dictionary/translationmerge.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The window's outer frame where the screen has room for it, at 96 dpi. Qt sizes the client
+// area, so a nominal frame of 4 pixels a side and a caption of 23 is taken off.
+constexpr int kLeft = 252, kTop = 88, kWidth = 859, kHeight = 628;
+constexpr int kFrameX = 8, kFrameY = 31;
+// The first idle remark is due this long after the window is made.
+constexpr int kIdleInterval = 20000;
+
+// The window's outer frame on a screen with this available area: at its usual place and size
+// when they fit, otherwise moved, and shrunk if need be, into the area.
+QRect fittedFrame(const QRect& available) {
+    // Each way: no larger than the area, then moved back just far enough to end inside it, but
+    // never past its left or top edge (the caption and the menu stay on the screen).
+    const int width = std::min(kWidth, available.width());
+    const int height = std::min(kHeight, available.height());
+    const int left = std::max(available.left(), std::min(kLeft, available.right() + 1 - width));
+    const int top = std::max(available.top(), std::min(kTop, available.bottom() + 1 - height));
+    return QRect(left, top, width, height);
+}
+
+} // namespace
+
+// ---- Construction ---------------------------------------------------------------------------
+
+MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWidget* parent)
+    : QMainWindow(parent), m_runtime(runtime), m_log(runtime, std::move(exitProcess)) {
+    fonts::loadBundledFonts();
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Sovel " SOVEL_VERSION));
+    setWindowIcon(programIcon());
+    // Minimise and maximise only: no close button and no system menu.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setFont(fonts::formFont());
+    screenreader::installRoles();
+    QScreen* screen = QGuiApplication::screenAt(QPoint(kLeft, kTop));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect frame =
+        screen ? fittedFrame(screen->availableGeometry()) : QRect(kLeft, kTop, kWidth, kHeight);
+    move(frame.topLeft());
+    resize(frame.width() - kFrameX, frame.height() - kFrameY);
+
+    buildControls();
+    buildMenu();
+
+    // The idle countdown starts with the window, before the start-up sequence.
+    m_idleTimer = new QtIdleTimer(kIdleInterval, this);
+    m_idleTimer->setObjectName(QStringLiteral("idleTimer"));
+    m_idleTimer->setOnTimer([this] { idleTick(); });
+    m_idleTimer->SetEnabled(true);
+
+    m_engine = std::make_unique<ConversationEngine>(
+        m_phrases, *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
+        [this](const std::string& word) {
+            return LookupDefinition(word, *m_outputMemo, m_dictionary);
+        });
+    // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
+    // a dictionary entry joined with blanks, runs of blanks said as one.
+    m_engine->SetOnOutputDone([this](const std::string& text) {
+        screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
+    });
+
+    startUp();
+}
+
+MainWindow::~MainWindow() {
+    m_idleTimer->SetEnabled(false);
+}
+
+void MainWindow::buildControls() {
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_outputPanel = new QFrame(client);
+    m_outputPanel->setObjectName(QStringLiteral("outputPanel"));
+    m_outputPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_outputPanel->setLineWidth(1);
+    auto* panel = new QVBoxLayout(m_outputPanel);
+    panel->setContentsMargins(1, 1, 1, 1);
+    panel->setSpacing(0);
+
+    m_outputPane = new QPlainTextEdit(m_outputPanel);
+    m_outputPane->setObjectName(QStringLiteral("outputPane"));
+    m_outputPane->setReadOnly(true);
+    // Read-only, with a caret that the arrows, Page Up/Down and Home/End move, so that the pane
+    // can be read a line at a time (a screen reader reads the caret's line).
+    m_outputPane->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_outputPane->setAccessibleName(QStringLiteral("Sovel says"));
+    m_outputPane->setAccessibleDescription(
+        QStringLiteral("Replies, dictionary entries and remarks. Read-only: the arrow keys move "
+                       "through the text."));
+    m_outputPane->setFont(fonts::memoFont());
+    m_outputPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_outputPane->setTabChangesFocus(true);
+    // Typed output adds a character at a time; nothing in the pane is ever undone.
+    m_outputPane->setUndoRedoEnabled(false);
+    panel->addWidget(m_outputPane, 1);
+
+    m_statusBar = new QStatusBar(m_outputPanel);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedHeight(19);
+    m_statusBar->setSizeGripEnabled(false);
+    panel->addWidget(m_statusBar);
+
+    m_inputLine = new InputLine(client);
+    m_inputLine->setObjectName(QStringLiteral("inputLine"));
+    m_inputLine->setFont(fonts::memoFont());
+    m_inputLine->setFixedHeight(25);
+    m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_inputLine->setTabChangesFocus(true);
+    m_inputLine->setOnKeyPress([this](char key) { inputTurn(key); });
+    m_inputLine->setAccessibleName(QStringLiteral("You say"));
+    m_inputLine->setAccessibleDescription(
+        QStringLiteral("Type a message, or define and a word, and press Enter. F1 opens Help."));
+
+    column->addWidget(m_outputPanel, 1);
+    column->addWidget(m_inputLine);
+    setCentralWidget(client);
+    // The input line comes first in the tab order and has the focus when the window opens.
+    setTabOrder(m_inputLine, m_outputPane);
+    m_inputLine->setFocus();
+
+    m_outputMemo = new QtMemo(m_outputPane, this);
+    m_inputMemo = new QtMemo(m_inputLine, this);
+    std::string welcome;
+    for (const QString& line : welcometext::paneLines())
+        welcome += cp1252::fromQString(line) + "\r\n";
+    m_outputMemo->SetText(welcome);
+}
+
+// ---- Menu and keys --------------------------------------------------------------------------
+
+void MainWindow::buildMenu() {
+    m_menuBar = menuBar();
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+
+    // The underlined letters open the menus from the keyboard: Alt+F opens File with Exit
+    // chosen, Alt+H runs Help. Alt alone moves into the menu bar.
+    m_fileMenu = m_menuBar->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_exitAction, &QAction::triggered, this, [this] { exitProgram(); });
+
+    // A top-level item with its own action, no sub-menu.
+    m_helpAction = m_menuBar->addAction(QStringLiteral("&Help"));
+    m_helpAction->setObjectName(QStringLiteral("helpAction"));
+    m_helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_helpAction, &QAction::triggered, this, [this] { showHelp(); });
+
+    // The maker's merge command: in the menu bar but never shown, with no short-cut.
+    m_mergeAction = m_menuBar->addAction(QStringLiteral("build"));
+    m_mergeAction->setObjectName(QStringLiteral("mergeAction"));
+    m_mergeAction->setVisible(false);
+    connect(m_mergeAction, &QAction::triggered, this, [this] { runTranslationMerge(); });
+
+    m_menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    m_menuKey->setObjectName(QStringLiteral("menuKey"));
+    connect(m_menuKey, &QShortcut::activated, this, [this] {
+        m_menuBar->setActiveAction(m_fileMenu->menuAction());
+        m_fileMenu->setActiveAction(m_exitAction);
+    });
+}
+
+TMemo& MainWindow::outputMemo() const {
+    return *m_outputMemo;
+}
+TMemo& MainWindow::inputMemo() const {
+    return *m_inputMemo;
+}
+
+// ---- Event handlers -------------------------------------------------------------------------
+
+void MainWindow::startUp() {
+    // The window is not shown yet, so the box stands on its own.
+    errorbox::guard(
+        nullptr, [this] { RunStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, this); });
+}
+
+void MainWindow::inputTurn(char key) {
+    errorbox::guard(this, [&] { m_engine->inputTurn(key); });
+}
+
+void MainWindow::idleTick() {
+    errorbox::guard(this, [this] { m_engine->idleTick(); });
+}
+
+void MainWindow::exitProgram() {
+    // Ends the process from inside CloseConversationLog; it returns only when the closing write
+    // failed, and then the program goes on.
+    errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
+}
+
+void MainWindow::setHelpWindow(HelpWindow* window) {
+    m_helpWindow = window;
+    // Closing help gives the keyboard back to this window, also without a window manager.
+    if (m_helpWindow)
+        m_helpWindow->installEventFilter(this);
+}
+
+void MainWindow::showHelp() {
+    if (!m_helpWindow)
+        return;
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+void MainWindow::runTranslationMerge() {
+    errorbox::guard(this, [this] {
+        MergeTranslations(m_runtime,
+                          [this](const std::string& text) { m_inputMemo->SetText(text); });
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_helpWindow && event->type() == QEvent::Hide && isVisible()) {
+        activateWindow();
+        raise();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
