@@ -328,6 +328,11 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         // Wherever the user is going, Sovel does not wish them fun before it knows where.
         {"i'm going to the hospital", "have fun"},
         {"i'm going to the funeral", "have fun"},
+        // Sovel cannot spell a word back, so it does not boast of spelling; asked for a
+        // synonym, it points to the user's word, not to the word "synonym".
+        {"How do you spell necessary?", "champion speller"},
+        {"can you spell necessary", "champion speller"},
+        {"What is a synonym for happy?", "define synonym"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
