@@ -281,7 +281,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
         {"i don't have anyone to talk to", "Off you go"},
-        {"i'm so sorry", "What's brought that on"},
+        {"i'm so sorry", "Tell me more, if you like"},
         // A widened or merged trigger must not pull in lines that share only its small words.
         {"i'm not good", "Glad to hear it"},
         {"what's the population of the uk", "antonyms"},
@@ -333,6 +333,9 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"How do you spell necessary?", "champion speller"},
         {"can you spell necessary", "champion speller"},
         {"What is a synonym for happy?", "define synonym"},
+        // A feeling the user cannot explain is not asked for its cause.
+        {"I feel a bit anxious and I can't say why.", "behind it"},
+        {"i feel really sad and i don't know why", "brought that on"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
