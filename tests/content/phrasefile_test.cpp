@@ -281,7 +281,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         {"i don't want to go to school tomorrow", "favourite subject"},
         {"how old r u", "very well"},
         {"i don't have anyone to talk to", "Off you go"},
-        {"i'm so sorry", "What's brought that on"},
+        {"i'm so sorry", "Tell me more, if you like"},
         // A widened or merged trigger must not pull in lines that share only its small words.
         {"i'm not good", "Glad to hear it"},
         {"what's the population of the uk", "antonyms"},
@@ -328,6 +328,14 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         // Wherever the user is going, Sovel does not wish them fun before it knows where.
         {"i'm going to the hospital", "have fun"},
         {"i'm going to the funeral", "have fun"},
+        // Sovel cannot spell a word back, so it does not boast of spelling; asked for a
+        // synonym, it points to the user's word, not to the word "synonym".
+        {"How do you spell necessary?", "champion speller"},
+        {"can you spell necessary", "champion speller"},
+        {"What is a synonym for happy?", "define synonym"},
+        // A feeling the user cannot explain is not asked for its cause.
+        {"I feel a bit anxious and I can't say why.", "behind it"},
+        {"i feel really sad and i don't know why", "brought that on"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
