@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
 
     SystemRuntime runtime;
-    runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    runtime.setProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
-    runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
+    runtime.setSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
     MainWindow mainWindow(runtime);
     HelpWindow helpWindow;

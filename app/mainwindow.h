@@ -35,7 +35,7 @@ class QtIdleTimer;
 class QtMemo;
 class Runtime;
 
-class MainWindow : public QMainWindow, public TComponent {
+class MainWindow : public QMainWindow, public Component {
     Q_OBJECT
 public:
     // Runs startUp() (the start-up sequence, in the current working directory) before it
@@ -67,8 +67,8 @@ public:
 
     // The output pane and the input line as the engine sees them: single-byte text with CR LF
     // line breaks (platform/memo.h).
-    TMemo& outputMemo() const;
-    TMemo& inputMemo() const;
+    Memo& outputMemo() const;
+    Memo& inputMemo() const;
 
 protected:
     // Closing the window other than by File > Exit ends the program without the closing stamp.

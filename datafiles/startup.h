@@ -23,9 +23,9 @@ class ConversationLog;
 class DictionaryLines;
 class PhraseTable;
 class Runtime;
-class TComponent;
+class Component;
 
 // Fills phrases (a new, empty table) and lines, opens log; owner owns the cipher object of each
 // pass while the pass runs.
-void RunStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, TComponent* owner);
+void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
+                        ConversationLog& log, Component* owner);
