@@ -14,6 +14,7 @@
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
+#include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 
@@ -81,7 +82,8 @@ private:
 
     Runtime& m_runtime;
     ConversationLog m_log;
-    PhraseTable m_phrases; // start-up fills it, the engine reads it
+    PhraseTable m_phrases;         // start-up fills it, the engine reads it
+    DriveSettings m_driveSettings; // start-up reads them; kept for the whole run
 
     QFrame* m_outputPanel;
     QPlainTextEdit* m_outputPane;

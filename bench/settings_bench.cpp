@@ -120,9 +120,10 @@ int main(int argc, char** argv) {
                     const std::string passphrase = dataPassphrase();
                     r.passphraseSeconds = secondsSince(start);
                     start = std::chrono::steady_clock::now();
-                    loadDriveSettings();
+                    DriveSettings drives;
+                    loadDriveSettings(drives);
                     r.loadSeconds = secondsSince(start);
-                    r.ok = passphrase == "pw" && driveSettings == DriveSettings{1, 2, 3, 4, 5, 6};
+                    r.ok = passphrase == "pw" && drives == DriveSettings{1, 2, 3, 4, 5, 6};
                     return r;
                 },
                 peakKb);

@@ -10,6 +10,7 @@
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
+#include "datafiles/settings.h"
 #include "datafiles/startup.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
@@ -125,7 +126,8 @@ void BM_StartupSequence(benchmark::State& state) {
     for (auto _ : state) {
         DictionaryLines lines;
         ConversationLog log(runtime, [] {});
-        runStartupSequence(runtime, phrases, lines, log, &owner);
+        DriveSettings drives;
+        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
         benchmark::DoNotOptimize(lines.lineCount());
         state.PauseTiming();
         phrases.clear(); // the destructors of lines and log run here too, untimed

@@ -226,11 +226,11 @@ void BlockCipher64::encipherCfb8Bit(const void* in, void* out, uint32_t count) {
 
 void BlockCipher64::decipherCfb8Bit(const void* in, void* out, uint32_t count) {
     checkKey();
-    decipherCFB8bitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
+    decipherCfb8BitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
                          count);
 }
 
-void BlockCipher64::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+void BlockCipher64::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
                                          std::size_t n) {
     // For the batch's byte k the register is window[k..k+7], window being CV followed by the
     // batch's ciphertext bytes. Copying the ciphertext first is what makes in == out safe.

@@ -40,7 +40,7 @@ public:
     void decipherCtr(const void* in, void* out, uint32_t count) override;
 
     // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
-    // IV at the stream's start), with the tail rule for a short last block as in decipherCBC.
+    // IV at the stream's start), with the tail rule for a short last block as in decipherCbc.
     // The object's chaining vector is neither used nor changed, so parts of one stream may go
     // to several threads at once, each started from the last ciphertext block of the part
     // before it (to be saved before that part is deciphered in place). in may equal out.
@@ -69,7 +69,7 @@ protected:
     // (the 8 ciphertext bytes before in[0]) and is left on the last 8 ciphertext bytes; in may
     // equal out. Every byte's register is known from the ciphertext alone, so the default feeds
     // batches of registers to encipherBlocks; a cipher may read them straight from the input.
-    virtual void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+    virtual void decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
                                       std::size_t n);
 
 private:

@@ -208,7 +208,7 @@ void Blowfish::encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
     store32be(cv + 4, r);
 }
 
-void Blowfish::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
+void Blowfish::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
     const uint32_t* p = m_pArray;
     Boxes s = m_sBoxes;
     uint64_t win = load64be(cv);

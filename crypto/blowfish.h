@@ -48,7 +48,7 @@ private:
     void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
     void encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override;
-    void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+    void decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
                               std::size_t n) override;
 
     uint32_t m_sBoxes[4][256];

@@ -4,7 +4,7 @@
 // exception classes.
 //
 // Class-level queries are static functions named Class...() that answer without an object; the
-// virtual instance accessors of the same meaning (Id(), Algorithm(), ...) return the same values.
+// virtual instance accessors of the same meaning (id(), algorithm(), ...) return the same values.
 // The setters setId, setAlgorithm, setMaxKeySize, setBlockSize and setHashSize accept a value
 // and ignore it: these describe the class, not the object.
 //

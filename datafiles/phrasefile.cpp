@@ -52,7 +52,7 @@ void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
     onDataFile(dstPath, [&] { target.rewrite(dstPath); }); // in place only once complete
-    target.setFlushEachLine(false); // one write per buffer; Close() reports a failure
+    target.setFlushEachLine(false); // one write per buffer; close() reports a failure
     do {
         const std::string line = onDataFile(srcPath, [&] { return source.readLine(); });
         const std::string enciphered = cipher->encipherText(std::string(trimText(line)));

@@ -6,8 +6,6 @@
 
 #include <array>
 
-DriveSettings driveSettings;
-
 namespace {
 
 struct DriveKey {
@@ -61,7 +59,7 @@ uint8_t driveValue(const std::string& text) {
     return static_cast<uint8_t>(bits & 0xFF);
 }
 
-void loadDriveSettings() {
+void loadDriveSettings(DriveSettings& settings) {
     const std::string path = currentDirPath("settings.ini");
     IniFile ini(path);
     if (fileExists(path)) {
@@ -71,13 +69,13 @@ void loadDriveSettings() {
             keys[i] = {kDriveKeys[i].section, kDriveKeys[i].key, "0"};
         const std::vector<std::string> values = ini.readStrings(keys);
         for (size_t i = 0; i < kDriveKeys.size(); ++i)
-            driveSettings.*kDriveKeys[i].field = driveValue(values[i]);
+            settings.*kDriveKeys[i].field = driveValue(values[i]);
         return;
     }
     for (const DriveKey& k : kDriveKeys)
         ini.writeInteger(k.section, k.key, k.createdValue);
     for (const DriveKey& k : kDriveKeys)
-        driveSettings.*k.field = k.createdValue;
+        settings.*k.field = k.createdValue;
 }
 
 std::string dataPassphrase() {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Six 8-bit values, all 0 until loadDriveSettings has run. Nothing in the program reads them yet;
-// they are kept for the whole run.
+// Six 8-bit values, all 0 until loadDriveSettings has filled them. Nothing in the program reads
+// them yet; the window keeps them for the whole run.
 struct DriveSettings {
     uint8_t money = 0;    // [desires]
     uint8_t runtime = 0;  // [desires]
@@ -19,13 +19,11 @@ struct DriveSettings {
     bool operator==(const DriveSettings&) const = default;
 };
 
-extern DriveSettings driveSettings;
-
-// Reads "settings.ini" from the working directory into DriveSettings, or, when there is no such
+// Reads "settings.ini" from the working directory into settings, or, when there is no such
 // file, writes the defaults (money 0, runtime 5, volume 5, interest 5, anger 5, sex 5) key by key
 // and then sets the values. An existing file is never written. A write failure raises
-// "Unable to write to %s" and leaves DriveSettings as they were.
-void loadDriveSettings();
+// "Unable to write to %s" and leaves settings as they were.
+void loadDriveSettings(DriveSettings& settings);
 
 // A value text of the settings file as a drive value: "0x"/"0X" followed by hexadecimal digits
 // when the text is longer than two characters, otherwise an integer in the platform's way;

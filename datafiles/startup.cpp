@@ -11,7 +11,7 @@
 #include "platform/textfile.h"
 
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, Component* owner) {
+                        ConversationLog& log, DriveSettings& drives, Component* owner) {
     runtime.randomize(runtime.millisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
@@ -36,5 +36,5 @@ void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines&
 
     phraseFile.close();
     log.open();
-    loadDriveSettings();
+    loadDriveSettings(drives);
 }

@@ -1,7 +1,7 @@
 // Byte file streams: a file opened for reading or created for writing, read and written at the
 // current position through Stream. The data-file passes run the cipher's stream operations over
 // these. A created file is written under a temporary name and put in place by a successful
-// Close(); until then, and for good when anything fails, a file of that name keeps its old
+// close(); until then, and for good when anything fails, a file of that name keeps its old
 // content. Opening for reading takes only a regular file and never blocks. Opening and creating
 // fail with "Cannot open file %s" / "Cannot create file %s" (the full
 // path); a failed read or write raises too, so a full disk never passes as success.
@@ -18,7 +18,7 @@ class FileStream : public Stream {
 public:
     enum Mode {
         OpenRead, // an existing file, read only
-        Create,   // a new file, replacing any file of that name when Close() succeeds
+        Create,   // a new file, replacing any file of that name when close() succeeds
     };
 
     FileStream(const std::string& path, Mode mode);
@@ -41,5 +41,5 @@ public:
 private:
     std::string m_path;
     int m_fd = -1;
-    std::unique_ptr<ReplacementFile> m_replacement; // a created file until Close()
+    std::unique_ptr<ReplacementFile> m_replacement; // a created file until close()
 };

@@ -1,7 +1,7 @@
 // A memo (multi-line text control) as the engine sees it: single-byte text whose line breaks are
-// CR LF. The line operations are defined once here from Text/setText; the window mirrors the text
-// into a widget by overriding the virtual members, and TextMemo is the plain string-backed memo
-// that the tests use to watch what was shown.
+// CR LF. The line operations are defined once here from text()/setText(); the window mirrors the
+// text into a widget by overriding the virtual members, and TextMemo is the plain string-backed
+// memo that the tests use to watch what was shown.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ public:
     virtual std::string text() const = 0;
     virtual void setText(std::string text) = 0;
     virtual void clear() { setText(std::string()); }
-    // Text() + s written back; overridden where appending is cheaper than replacing the text.
+    // text() + s written back; overridden where appending is cheaper than replacing the text.
     virtual void appendText(std::string_view s);
     // Places the caret before character n (counted from 0).
     virtual void setCaretPosition(int n) = 0;

@@ -7,7 +7,7 @@
 
 // A whole file written under a temporary name in the target's folder that no other process uses
 // (".<name>.<pid>.tmp", so two processes writing one file never touch each other's): Begin
-// creates it, the caller writes through Fd(), Commit flushes it to disk, closes it, renames it
+// creates it, the caller writes through fd(), Commit flushes it to disk, closes it, renames it
 // over the target and syncs the folder. Until the rename the target is untouched; a failure
 // before it, Discard, or destroying an uncommitted object removes the temporary file. Temporary
 // files of the target that processes which no longer run left behind (killed part-way) are

@@ -20,7 +20,7 @@
 class TextFile {
 public:
     TextFile() = default;
-    ~TextFile(); // closes without reporting: call Close() to see a failure of the last flush
+    ~TextFile(); // closes without reporting: call close() to see a failure of the last flush
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
@@ -33,7 +33,7 @@ public:
     // the umask).
     void create(const std::string& path, mode_t mode = 0666);
     // Writes the file anew as a whole: the lines go to a temporary file in the same folder, and
-    // only a successful Close() puts it in place of path (ReplacementFile). Until then, and for
+    // only a successful close() puts it in place of path (ReplacementFile). Until then, and for
     // good when anything fails, the file at path keeps its old content.
     void rewrite(const std::string& path);
     // Opens an existing file for writing at its end (a missing file fails with 2, not created).
@@ -56,7 +56,7 @@ public:
     // Writes text followed by CR LF. With FlushEachLine (the default) the line reaches the
     // operating system before the call returns, so a failure (a full disk) is reported on the
     // line that met it. Without it lines collect in a buffer that is written when full, on
-    // Flush() and on Close().
+    // flush() and on close().
     void writeLine(std::string_view text);
     void flush();
     void setFlushEachLine(bool on) { m_flushEachLine = on; }

@@ -163,11 +163,11 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
 }
 
 // The key schedule is keying's own step: no caller can reach it but through setupKey, so no
-// keyed tables can sit behind a false keyReady (which the destructor and Wipe's callers take to
+// keyed tables can sit behind a false keyReady (which the destructor and wipe's callers take to
 // mean there is nothing to wipe). A keying refused on a new, a keyed or a wiped object leaves
 // the tables as wiped.
-template <class Cipher>
-concept KeyScheduleCallable = requires(Cipher& c, const void* key) {
+template <class CipherType>
+concept KeyScheduleCallable = requires(CipherType& c, const void* key) {
     c.expandKey(key, 64u);
 };
 static_assert(!KeyScheduleCallable<Blowfish> && !KeyScheduleCallable<BlockCipher64>);

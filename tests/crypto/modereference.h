@@ -57,8 +57,8 @@ private:
 };
 
 // A cipher of the given class keyed with testKey (and iv, or the default one), run in a mode.
-template <class Cipher> struct KeyedAs {
-    Cipher c;
+template <class CipherType> struct KeyedAs {
+    CipherType c;
     explicit KeyedAs(const uint8_t* iv = nullptr) {
         c.setupKey(kTestKey.data(), static_cast<uint32_t>(8 * kTestKey.size()), iv);
     }

@@ -12,14 +12,14 @@
 
 // Every mode and length: the same output as the model, in place or not, the same chain vector
 // afterwards, and a fresh object keyed alike deciphers it back, again in place or not.
-template <class Cipher> void checkEveryModeAndLength(std::mt19937_64& rng) {
+template <class CipherType> void checkEveryModeAndLength(std::mt19937_64& rng) {
     for (CipherMode m : allModes) {
         for (std::size_t n : testLengths()) {
             SCOPED_TRACE(std::string(modeName(m)) + " length " + std::to_string(n));
             const Bytes plain = randomBytes(rng, n);
             ReferenceModes ref(kTestKey, nullptr);
             const Bytes expected = ref.run(m, true, plain);
-            KeyedAs<Cipher> a, b, c, d;
+            KeyedAs<CipherType> a, b, c, d;
             const Bytes got = a.run(m, true, plain);
             ASSERT_EQ(toHex(got), toHex(expected));
             ASSERT_EQ(toHex(b.runInPlace(m, true, plain)), toHex(expected));
@@ -112,7 +112,7 @@ TEST(Modes, SplittingAcrossCalls) {
 }
 
 // CBC deciphered in parts, in place and in any order, each part started from the ciphertext
-// block before it: the bytes of one decipherCBC call over the whole, and the object's chain
+// block before it: the bytes of one decipherCbc call over the whole, and the object's chain
 // vector untouched.
 TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
     auto rng = seededRandom();

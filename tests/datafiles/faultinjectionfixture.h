@@ -38,7 +38,7 @@ private:
     int m_err;
 };
 
-// Installs a plan for the scope, or until Stop().
+// Installs a plan for the scope, or until stop().
 class Observing {
 public:
     explicit Observing(FaultPlan& plan) { setFileOpObserver(&plan); }

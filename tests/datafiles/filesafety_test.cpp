@@ -73,7 +73,7 @@ TEST_F(FileSafetyTest, FailedRewriteKeepsTheOldFile) {
         TextFile out;
         out.rewrite(full("data4.txt"));
         out.writeLine("new, but never finished");
-        // Destroyed without Close(): the write did not complete.
+        // Destroyed without close(): the write did not complete.
     }
     EXPECT_EQ(readBytes("data4.txt"), "old content\r\n");
     TextFile out;

@@ -165,9 +165,9 @@ PowerCutTest::Reference PowerCutTest::cleanFirstStart(const std::string& phrases
 DriveSettings PowerCutTest::driveFor(const Content& settings) {
     scratch->hold(settings ? FolderFiles{{"settings.ini", *settings}} : FolderFiles{});
     ScopedCwd inScratch(scratch->path());
-    driveSettings = {};
-    loadDriveSettings();
-    return driveSettings;
+    DriveSettings drives;
+    loadDriveSettings(drives);
+    return drives;
 }
 
 std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(const Reference& ref) {
@@ -184,7 +184,7 @@ std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(con
             return "the next start loads another phrase table";
         if (next.dictionary != ref.loaded.dictionary)
             return "the next start loads another dictionary";
-        if (!(driveSettings == expected->second))
+        if (!(next.drives == expected->second))
             return "the next start takes other drive values";
         if (readBytes("log.txt") != log.value_or("") + ref.made.at("log.txt"))
             return "the next start's log is not the log the cut left and one run record";

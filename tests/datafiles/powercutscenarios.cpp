@@ -76,7 +76,8 @@ CutCounts PowerCutTest::settingsWrites(const Sizes& s) {
     FolderFiles installed = ref.made;
     installed.erase("settings.ini");
     const auto writes = [](const std::function<void()>& returned) {
-        loadDriveSettings();
+        DriveSettings drives;
+        loadDriveSettings(drives);
         returned();
         IniFile ini(currentDirPath("settings.ini"));
         ini.writeInteger("desires", "money", 7);

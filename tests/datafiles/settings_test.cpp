@@ -128,14 +128,12 @@ TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
 
 class SettingsTest : public InTempFolder {
 protected:
-    void SetUp() override {
-        InTempFolder::SetUp();
-        driveSettings = {};
-    }
+    void SetUp() override { InTempFolder::SetUp(); }
+    DriveSettings driveSettings;
 };
 
 TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultsInOrder) {
-    loadDriveSettings();
+    loadDriveSettings(driveSettings);
     EXPECT_EQ(readBytes("settings.ini"), kCreatedSettings);
     EXPECT_EQ(driveSettings, (DriveSettings{0, 5, 5, 5, 5, 5}));
 }
@@ -143,13 +141,13 @@ TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultsInOrder) {
 TEST_F(SettingsTest, ExistingFileIsOnlyReadAndMissingKeysReadAsZero) {
     const std::string text = "[desires]\r\nmoney=7\r\n";
     writeBytes("settings.ini", text);
-    loadDriveSettings();
+    loadDriveSettings(driveSettings);
     EXPECT_EQ(driveSettings, (DriveSettings{7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(readBytes("settings.ini"), text);
 
     writeBytes("settings.ini", "[desires]\nmoney=0x1F\nruntime=300\nvolume=junk\n"
                                "[emotions]\ninterest=$0A\nanger=-1\nsex=0x\n");
-    loadDriveSettings();
+    loadDriveSettings(driveSettings);
     EXPECT_EQ(driveSettings, (DriveSettings{31, 44, 0, 10, 255, 0}));
 }
 
@@ -158,7 +156,7 @@ TEST_F(SettingsTest, GarbageReadsAsZeroWithoutChangingTheFile) {
     garbage += std::string(1 << 20, '[');
     writeBytes("settings.ini", garbage);
     driveSettings = {1, 1, 1, 1, 1, 1};
-    loadDriveSettings();
+    loadDriveSettings(driveSettings);
     EXPECT_EQ(driveSettings, (DriveSettings{}));
     EXPECT_EQ(readBytes("settings.ini"), garbage);
 }
@@ -167,7 +165,7 @@ TEST_F(SettingsTest, FailedCreationLeavesTheValuesAtZero) {
     // A link into a folder that does not exist: the file is missing, and cannot be written.
     std::filesystem::create_symlink("nofolder/settings.ini", "settings.ini");
     try {
-        loadDriveSettings();
+        loadDriveSettings(driveSettings);
         ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Unable to write to " + full("settings.ini"));
@@ -198,7 +196,7 @@ template <class Work> int opensDuring(const std::string& path, Work work) {
 TEST_F(SettingsTest, ALoadReadsTheFileOnce) {
     writeBytes("settings.ini", "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n[emotions]\r\n"
                                "interest=4\r\nanger=5\r\nsex=6\r\n[data]\r\npassphrase=pw\r\n");
-    EXPECT_EQ(opensDuring("settings.ini", [] { loadDriveSettings(); }), 1);
+    EXPECT_EQ(opensDuring("settings.ini", [this] { loadDriveSettings(driveSettings); }), 1);
     EXPECT_EQ(driveSettings, (DriveSettings{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(opensDuring("settings.ini", [] { EXPECT_EQ(dataPassphrase(), "pw"); }), 1);
 }
@@ -270,7 +268,7 @@ TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
             text += pieces[rng() % std::size(pieces)] + (rng() % 3 ? "" : "\n");
         SCOPED_TRACE("file: " + ::testing::PrintToString(text));
         writeBytes("settings.ini", text);
-        loadDriveSettings();
+        loadDriveSettings(driveSettings);
         const uint8_t got[6] = {driveSettings.money,    driveSettings.runtime, driveSettings.volume,
                                 driveSettings.interest, driveSettings.anger,   driveSettings.sex};
         for (int k = 0; k < 6; ++k)

@@ -38,7 +38,6 @@ std::string dictionarySource(size_t bytes) {
 }
 
 Loaded runStart(const std::function<void()>& afterSequence) {
-    driveSettings = {};
     FakeRuntime runtime;
     runtime.setLocalTime(2026, 12, 17, 5, 6, 7);
     PhraseTable phrases;
@@ -47,7 +46,7 @@ Loaded runStart(const std::function<void()>& afterSequence) {
     Component owner;
     Loaded loaded;
     try {
-        runStartupSequence(runtime, phrases, lines, log, &owner);
+        runStartupSequence(runtime, phrases, lines, log, loaded.drives, &owner);
     } catch (const Exception& e) {
         loaded.message = e.message();
     }

@@ -29,13 +29,12 @@ class StartupTest : public InTempFolder {
 protected:
     void SetUp() override {
         InTempFolder::SetUp();
-        driveSettings = {};
         runtime.setUtcMilliseconds(12345678);
     }
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            runStartupSequence(runtime, phraseTable, lines, log, &owner);
+            runStartupSequence(runtime, phraseTable, lines, log, driveSettings, &owner);
         } catch (const Exception& e) {
             return e.message();
         }
@@ -50,6 +49,7 @@ protected:
 
     FakeRuntime runtime;
     PhraseTable phraseTable;
+    DriveSettings driveSettings;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
     Component owner;
@@ -85,7 +85,7 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    runStartupSequence(runtime, phraseTable, secondLines, secondLog, &owner);
+    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings, &owner);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
@@ -106,7 +106,7 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    runStartupSequence(runtime, phraseTable, again, secondLog, &owner);
+    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings, &owner);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(again.findLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
@@ -193,7 +193,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         row.setup();
         std::string message;
         try {
-            runStartupSequence(runtime, phraseTable, rowLines, rowLog, &owner);
+            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings, &owner);
         } catch (const Exception& e) {
             message = e.message();
         }

@@ -66,7 +66,9 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
     Component owner;
-    runStartupSequence(runtime, phrases, lines, log, &owner); // the program writes the .dat files
+    DriveSettings drives;
+    runStartupSequence(runtime, phrases, lines, log, drives,
+                       &owner); // the program writes the .dat files
     fs::current_path(dir());
     writeBytes("pass.txt", "not empty\n");
     writeBytes("data2.txt", kDictionarySource);
@@ -115,7 +117,8 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
         Component owner;
-        runStartupSequence(runtime, phrases, lines, log, &owner);
+        DriveSettings drives;
+        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
         fs::current_path(dir());
     }
     ASSERT_TRUE(exists("data/data2.dat"));

@@ -43,7 +43,7 @@ int rounds(int byDefault) {
 }
 
 // A child process that runs work() and stops before each of its steps until it is let go: a
-// step is a file operation seen through the seam (or, for work that calls Step() itself, one
+// step is a file operation seen through the seam (or, for work that calls step() itself, one
 // call). It tells the parent 's' when it stands before a step and, at the end, 'e' and what
 // work() returned.
 class Child : public FileOpObserver {
@@ -94,7 +94,7 @@ public:
     int reportFd() const { return m_up; }
     void go() { [[maybe_unused]] auto n = ::write(m_down, "g", 1); }
     // Reads what the child reported: true when it stands before a step, false when it ended
-    // (its result is then in Result()).
+    // (its result is then in result()).
     bool readReport() {
         char c = 0;
         if (::read(m_up, &c, 1) == 1 && c == 's')

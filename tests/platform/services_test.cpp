@@ -44,7 +44,7 @@ TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
     }
 }
 
-// The base's appendText goes through Text/setText, as a memo without its own append does.
+// The base's appendText goes through text()/setText(), as a memo without its own append does.
 class MinimalMemo : public Memo {
 public:
     std::string text() const override { return held; }
@@ -100,7 +100,7 @@ TEST(CharCase, FoldCp1252) {
 TEST(RandomGenerator, MatchesTheReferenceSequenceAndReseeds) {
     // The first outputs of MT19937 with the reference seed 5489 (std::mt19937 agrees).
     RandomGenerator gen(5489u);
-    // Next(2^31) keeps the draw's top 31 bits: 3499211612 >> 1.
+    // next(2^31) keeps the draw's top 31 bits: 3499211612 >> 1.
     EXPECT_EQ(gen.next(0x7fffffff + 0), static_cast<int>((3499211612ull * 0x7fffffffull) >> 32));
     RandomGenerator a(42), b(42), c(43);
     std::vector<int> da, db, dc;

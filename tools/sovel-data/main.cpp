@@ -179,8 +179,9 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     }
 
     const bool haveSettings = fileExists(currentDirPath("settings.ini"));
+    DriveSettings drives;
     if (haveSettings)
-        loadDriveSettings(); // an existing file is only read
+        loadDriveSettings(drives); // an existing file is only read
 
     int stored = 0, scored = 0, responses = 0;
     const PhraseTable& table = phraseTable; // read only: the writing access makes room
@@ -213,8 +214,8 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     std::printf("dictionary lines: %d\n", lines.lineCount());
     if (haveSettings)
         std::printf("settings: money %d, runtime %d, volume %d, interest %d, anger %d, sex %d\n",
-                    driveSettings.money, driveSettings.runtime, driveSettings.volume,
-                    driveSettings.interest, driveSettings.anger, driveSettings.sex);
+                    drives.money, drives.runtime, drives.volume, drives.interest, drives.anger,
+                    drives.sex);
     else
         std::printf("settings: no settings.ini (start-up creates it)\n");
     return 0;
