@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // The main window alone decides when the program ends; the help window only hides.
     QApplication::setQuitOnLastWindowClosed(false);
     fonts::loadBundledFonts();
-    QApplication::setFont(fonts::formFont());
+    QApplication::setFont(fonts::windowFont());
     // The help window and the error box show the program's icon too.
     QApplication::setWindowIcon(programIcon());
 

@@ -63,7 +63,7 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     // Minimise and maximise only: no close button and no system menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
-    setFont(fonts::formFont());
+    setFont(fonts::windowFont());
     screenreader::installRoles();
     QScreen* screen = QGuiApplication::screenAt(QPoint(kLeft, kTop));
     if (!screen)
@@ -124,7 +124,7 @@ void MainWindow::buildControls() {
     m_outputPane->setAccessibleDescription(
         QStringLiteral("Replies, dictionary entries and remarks. Read-only: the arrow keys move "
                        "through the text."));
-    m_outputPane->setFont(fonts::memoFont());
+    m_outputPane->setFont(fonts::paneFont());
     m_outputPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_outputPane->setTabChangesFocus(true);
     // Typed output adds a character at a time; nothing in the pane is ever undone.
@@ -139,7 +139,7 @@ void MainWindow::buildControls() {
 
     m_inputLine = new InputLine(client);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
-    m_inputLine->setFont(fonts::memoFont());
+    m_inputLine->setFont(fonts::paneFont());
     m_inputLine->setFixedHeight(25);
     m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,4 @@
-// DictionaryLines: the dictionary as the program holds it, in place of the hidden memo Memo3.
+// DictionaryLines: the dictionary as the program holds it, the hidden text that define looks in.
 // The text is kept as one buffer of line contents (line ends removed) plus a start offset per
 // line in about two bytes, and a hash table over the case-folded distinct lines makes findLine a
 // lookup rather than a scan. Lines are the memo's displayed lines: a text line wider than the memo

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-TEST(DictionaryLines, StartsWithTheDesignTimeText) {
+TEST(DictionaryLines, StartsWithItsInitialText) {
     DictionaryLines d;
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
 }

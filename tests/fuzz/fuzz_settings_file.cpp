@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
     fuzzfolder::write("settings.ini", data, size);
     const std::string before = fuzzfolder::read("settings.ini");
-    loadDriveSettings();
+    DriveSettings drives;
+    loadDriveSettings(drives);
     (void)dataPassphrase();
     if (fuzzfolder::read("settings.ini") != before)
         __builtin_trap();
