@@ -36,11 +36,11 @@ void loadBundledFonts() {
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"));
 }
 
-QFont formFont() {
+QFont windowFont() {
     return makeFont(11, false);
 }
 
-QFont memoFont() {
+QFont paneFont() {
     return makeFont(13, true);
 }
 

@@ -12,8 +12,8 @@ namespace fonts {
 void loadBundledFonts();
 
 // The windows' font: 11 pixels high.
-QFont formFont();
+QFont windowFont();
 // The text panes' font (the output pane, the input line, the help text): 13 pixels high, bold.
-QFont memoFont();
+QFont paneFont();
 
 } // namespace fonts

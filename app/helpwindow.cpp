@@ -12,7 +12,7 @@
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Sovel Help"));
-    setFont(fonts::formFont());
+    setFont(fonts::windowFont());
     screenreader::installRoles();
     // Outer frame 320,130 and 802 x 499, less a nominal frame of 4 pixels a side and a caption.
     move(320, 130);
@@ -20,7 +20,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     m_helpText = new QPlainTextEdit(this);
     m_helpText->setObjectName(QStringLiteral("helpText"));
-    m_helpText->setFont(fonts::memoFont());
+    m_helpText->setFont(fonts::paneFont());
     m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_helpText->setPlainText(welcometext::helpLines().join(QLatin1Char('\n')));
     m_helpText->setAccessibleName(QStringLiteral("Help text"));

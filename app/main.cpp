@@ -68,14 +68,14 @@ int main(int argc, char** argv) {
     // The main window alone decides when the program ends; the help window only hides.
     QApplication::setQuitOnLastWindowClosed(false);
     fonts::loadBundledFonts();
-    QApplication::setFont(fonts::formFont());
+    QApplication::setFont(fonts::windowFont());
     // The help window and the error box show the program's icon too.
     QApplication::setWindowIcon(programIcon());
 
     SystemRuntime runtime;
-    runtime.SetProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    runtime.setProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
-    runtime.SetSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
+    runtime.setSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 
     MainWindow mainWindow(runtime);
     HelpWindow helpWindow;

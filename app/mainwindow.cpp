@@ -63,7 +63,7 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     // Minimise and maximise only: no close button and no system menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinMaxButtonsHint);
-    setFont(fonts::formFont());
+    setFont(fonts::windowFont());
     screenreader::installRoles();
     QScreen* screen = QGuiApplication::screenAt(QPoint(kLeft, kTop));
     if (!screen)
@@ -80,16 +80,16 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     m_idleTimer = new QtIdleTimer(kIdleInterval, this);
     m_idleTimer->setObjectName(QStringLiteral("idleTimer"));
     m_idleTimer->setOnTimer([this] { idleTick(); });
-    m_idleTimer->SetEnabled(true);
+    m_idleTimer->setEnabled(true);
 
     m_engine = std::make_unique<ConversationEngine>(
         m_phrases, *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
         [this](const std::string& word) {
-            return LookupDefinition(word, *m_outputMemo, m_dictionary);
+            return lookupDefinition(word, *m_outputMemo, m_dictionary);
         });
     // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
     // a dictionary entry joined with blanks, runs of blanks said as one.
-    m_engine->SetOnOutputDone([this](const std::string& text) {
+    m_engine->setOnOutputDone([this](const std::string& text) {
         screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
     });
 
@@ -97,7 +97,7 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
 }
 
 MainWindow::~MainWindow() {
-    m_idleTimer->SetEnabled(false);
+    m_idleTimer->setEnabled(false);
 }
 
 void MainWindow::buildControls() {
@@ -124,7 +124,7 @@ void MainWindow::buildControls() {
     m_outputPane->setAccessibleDescription(
         QStringLiteral("Replies, dictionary entries and remarks. Read-only: the arrow keys move "
                        "through the text."));
-    m_outputPane->setFont(fonts::memoFont());
+    m_outputPane->setFont(fonts::paneFont());
     m_outputPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_outputPane->setTabChangesFocus(true);
     // Typed output adds a character at a time; nothing in the pane is ever undone.
@@ -139,7 +139,7 @@ void MainWindow::buildControls() {
 
     m_inputLine = new InputLine(client);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
-    m_inputLine->setFont(fonts::memoFont());
+    m_inputLine->setFont(fonts::paneFont());
     m_inputLine->setFixedHeight(25);
     m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -161,7 +161,7 @@ void MainWindow::buildControls() {
     std::string welcome;
     for (const QString& line : welcometext::paneLines())
         welcome += cp1252::fromQString(line) + "\r\n";
-    m_outputMemo->SetText(welcome);
+    m_outputMemo->setText(welcome);
 }
 
 // ---- Menu and keys --------------------------------------------------------------------------
@@ -199,10 +199,10 @@ void MainWindow::buildMenu() {
     });
 }
 
-TMemo& MainWindow::outputMemo() const {
+Memo& MainWindow::outputMemo() const {
     return *m_outputMemo;
 }
-TMemo& MainWindow::inputMemo() const {
+Memo& MainWindow::inputMemo() const {
     return *m_inputMemo;
 }
 
@@ -210,8 +210,9 @@ TMemo& MainWindow::inputMemo() const {
 
 void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
-    errorbox::guard(
-        nullptr, [this] { RunStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, this); });
+    errorbox::guard(nullptr, [this] {
+        runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_driveSettings, this);
+    });
 }
 
 void MainWindow::inputTurn(char key) {
@@ -223,9 +224,9 @@ void MainWindow::idleTick() {
 }
 
 void MainWindow::exitProgram() {
-    // Ends the process from inside CloseConversationLog; it returns only when the closing write
+    // Ends the process from inside closeLogAndExit; it returns only when the closing write
     // failed, and then the program goes on.
-    errorbox::guard(this, [this] { m_log.CloseConversationLog(); });
+    errorbox::guard(this, [this] { m_log.closeLogAndExit(); });
 }
 
 void MainWindow::setHelpWindow(HelpWindow* window) {
@@ -245,8 +246,8 @@ void MainWindow::showHelp() {
 
 void MainWindow::runTranslationMerge() {
     errorbox::guard(this, [this] {
-        MergeTranslations(m_runtime,
-                          [this](const std::string& text) { m_inputMemo->SetText(text); });
+        mergeTranslations(m_runtime,
+                          [this](const std::string& text) { m_inputMemo->setText(text); });
     });
 }
 

@@ -14,6 +14,7 @@
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
+#include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
 
@@ -35,7 +36,7 @@ class QtIdleTimer;
 class QtMemo;
 class Runtime;
 
-class MainWindow : public QMainWindow, public TComponent {
+class MainWindow : public QMainWindow, public Component {
     Q_OBJECT
 public:
     // Runs startUp() (the start-up sequence, in the current working directory) before it
@@ -67,8 +68,8 @@ public:
 
     // The output pane and the input line as the engine sees them: single-byte text with CR LF
     // line breaks (platform/memo.h).
-    TMemo& outputMemo() const;
-    TMemo& inputMemo() const;
+    Memo& outputMemo() const;
+    Memo& inputMemo() const;
 
 protected:
     // Closing the window other than by File > Exit ends the program without the closing stamp.
@@ -81,7 +82,8 @@ private:
 
     Runtime& m_runtime;
     ConversationLog m_log;
-    PhraseTable m_phrases; // start-up fills it, the engine reads it
+    PhraseTable m_phrases;         // start-up fills it, the engine reads it
+    DriveSettings m_driveSettings; // start-up reads them; kept for the whole run
 
     QFrame* m_outputPanel;
     QPlainTextEdit* m_outputPane;

@@ -19,7 +19,7 @@ QtIdleTimer::QtIdleTimer(int intervalMs, QObject* parent)
     });
 }
 
-void QtIdleTimer::SetEnabled(bool enabled) {
+void QtIdleTimer::setEnabled(bool enabled) {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -29,7 +29,7 @@ void QtIdleTimer::SetEnabled(bool enabled) {
         m_timer.stop();
 }
 
-void QtIdleTimer::SetInterval(int intervalMs) {
+void QtIdleTimer::setInterval(int intervalMs) {
     m_interval = intervalMs;
     if (m_enabled)
         restart();

@@ -12,10 +12,10 @@ class QtIdleTimer : public QObject, public IdleTimer {
 public:
     explicit QtIdleTimer(int intervalMs, QObject* parent = nullptr);
 
-    void SetEnabled(bool enabled) override;
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int intervalMs) override;
-    int Interval() const override { return m_interval; }
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return m_enabled; }
+    void setInterval(int intervalMs) override;
+    int interval() const override { return m_interval; }
 
     // What a tick runs (the window's idle tick).
     void setOnTimer(std::function<void()> onTimer) { m_onTimer = std::move(onTimer); }

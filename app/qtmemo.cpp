@@ -67,11 +67,11 @@ const std::string& QtMemo::currentText() const {
     return m_text;
 }
 
-std::string QtMemo::Text() const {
+std::string QtMemo::text() const {
     return currentText();
 }
 
-void QtMemo::SetText(std::string text) {
+void QtMemo::setText(std::string text) {
     currentText(); // bring m_text up to date with any user edit
     // While the widget shows characters that the text left out, it is not the text: replace it.
     const bool extends = text.size() > m_text.size() && !m_text.empty() && !m_leftOut &&
@@ -83,7 +83,7 @@ void QtMemo::SetText(std::string text) {
     m_text = std::move(text);
 }
 
-void QtMemo::AppendText(std::string_view s) {
+void QtMemo::appendText(std::string_view s) {
     currentText();
     if (s.empty())
         return;
@@ -95,7 +95,7 @@ void QtMemo::AppendText(std::string_view s) {
     m_text.append(s);
 }
 
-void QtMemo::SetCaretPosition(int n) {
+void QtMemo::setCaretPosition(int n) {
     // The document counts a line break as one character, the engine's CR LF as two.
     const std::string& text = currentText();
     const size_t limit = std::min(static_cast<size_t>(std::max(n, 0)), text.size());
@@ -110,7 +110,7 @@ void QtMemo::SetCaretPosition(int n) {
     m_edit->setTextCursor(cursor);
 }
 
-void QtMemo::Refresh() {
+void QtMemo::refresh() {
     m_edit->viewport()->repaint();
 }
 

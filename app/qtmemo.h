@@ -12,13 +12,13 @@
 
 class QPlainTextEdit;
 
-class QtMemo : public QObject, public TMemo {
+class QtMemo : public QObject, public Memo {
     Q_OBJECT
 public:
     // The widget is not owned; it must outlive the memo.
     explicit QtMemo(QPlainTextEdit* edit, QObject* parent = nullptr);
 
-    std::string Text() const override;
+    std::string text() const override;
     // A text that extends the current one only appends the new characters to the widget, which
     // keeps character-by-character typing cheap however long the pane is; any other text
     // replaces the widget's document and puts the caret at the start.
@@ -26,12 +26,12 @@ public:
     // Appending leaves the caret, and so the view, where it was: a remark typed under a long
     // dictionary entry does not pull the reader away from the top of the entry, and a caret
     // already at the end moves on with the new text.
-    void SetText(std::string text) override;
-    void AppendText(std::string_view s) override;
+    void setText(std::string text) override;
+    void appendText(std::string_view s) override;
     // Counts CR LF as two characters, as the engine's text does.
-    void SetCaretPosition(int n) override;
+    void setCaretPosition(int n) override;
     // Paints the widget before returning, without running the message loop.
-    void Refresh() override;
+    void refresh() override;
 
     QPlainTextEdit* widget() const { return m_edit; }
 

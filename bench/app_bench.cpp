@@ -22,13 +22,13 @@ void BM_TypeCharacter(benchmark::State& state) {
     std::string pane;
     while (pane.size() < static_cast<size_t>(state.range(0)))
         pane += "A line of an earlier answer, as the pane holds it after a long talk.\r\n";
-    memo.SetText(pane);
-    memo.SetCaretPosition(0);
+    memo.setText(pane);
+    memo.setCaretPosition(0);
     const std::string remark = "Nice weather for a chat, is it not? ";
     size_t i = 0;
     for (auto _ : state) {
-        memo.AppendText(std::string_view(&remark[i++ % remark.size()], 1));
-        memo.Refresh();
+        memo.appendText(std::string_view(&remark[i++ % remark.size()], 1));
+        memo.refresh();
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -79,9 +79,9 @@ void BM_ScoreTurnLiteralSearch(benchmark::State& state) {
         MatchScores scores{};
         for (int g = 0; g <= 1000; ++g) {
             std::string target = " ";
-            target += LowerAZ(table[g][0]);
+            target += lowerAz(table[g][0]);
             target += ' ';
-            for (int i = 0; i < words.count && i < InputWordCount; ++i)
+            for (int i = 0; i < words.count && i < kInputWordCount; ++i)
                 if (target.find(probe(words.words[i])) != std::string::npos)
                     scores[g] += 1;
         }

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t dataSize = 1 << 20;
-const uint8_t key[20] = {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
+const uint8_t kEy[20] = {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
                          0xBF, 0xEF, 0x95, 0x60, 0x18, 0x90, 0xAF, 0xD8, 0x07, 0x09};
 
 std::vector<uint8_t> testData() {
@@ -27,11 +27,11 @@ void finish(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * dataSize);
 }
 
-using Op = void (TCL_blockcipher64::*)(const void*, void*, uint32_t);
+using Op = void (BlockCipher64::*)(const void*, void*, uint32_t);
 
 void ours(benchmark::State& state, Op op) {
-    TCL_blowfish c;
-    c.SetupKey(key, 160, nullptr);
+    Blowfish c;
+    c.setupKey(kEy, 160, nullptr);
     auto data = testData();
     for (auto _ : state) {
         (c.*op)(data.data(), data.data(), dataSize);
@@ -41,27 +41,27 @@ void ours(benchmark::State& state, Op op) {
 }
 
 void BM_Ours_CBC_Encipher(benchmark::State& s) {
-    ours(s, &TCL_blockcipher64::EncipherCBC);
+    ours(s, &BlockCipher64::encipherCbc);
 }
 void BM_Ours_CBC_Decipher(benchmark::State& s) {
-    ours(s, &TCL_blockcipher64::DecipherCBC);
+    ours(s, &BlockCipher64::decipherCbc);
 }
 void BM_Ours_CFB8_Decipher(benchmark::State& s) {
-    ours(s, &TCL_blockcipher64::DecipherCFB8bit);
+    ours(s, &BlockCipher64::decipherCfb8Bit);
 }
 void BM_Ours_CFB8_Encipher(benchmark::State& s) {
-    ours(s, &TCL_blockcipher64::EncipherCFB8bit);
+    ours(s, &BlockCipher64::encipherCfb8Bit);
 }
 
 // The yardstick for CFB 8-bit: one block encipherment per byte, each waiting on the previous.
 void BM_Ours_SequentialBlockPerByte(benchmark::State& state) {
-    TCL_blowfish c;
-    c.SetupKey(key, 160, nullptr);
+    Blowfish c;
+    c.setupKey(kEy, 160, nullptr);
     auto data = testData();
     for (auto _ : state) {
         uint8_t reg[8] = {};
         for (std::size_t i = 0; i < dataSize; ++i) {
-            c.EncipherBlock(reg, reg);
+            c.encipherBlock(reg, reg);
             data[i] ^= reg[0];
         }
         benchmark::ClobberMemory();
@@ -71,7 +71,7 @@ void BM_Ours_SequentialBlockPerByte(benchmark::State& state) {
 
 void openssl(benchmark::State& state, int direction) {
     BF_KEY k;
-    BF_set_key(&k, sizeof key, key);
+    BF_set_key(&k, sizeof kEy, kEy);
     auto data = testData();
     for (auto _ : state) {
         uint8_t iv[8] = {};
@@ -90,10 +90,10 @@ void BM_OpenSsl_CBC_Decipher(benchmark::State& s) {
 
 // Keying: 521 block encipherments plus SHA-1 of the passphrase, once per file pass.
 void BM_Ours_SetupFromPassphrase(benchmark::State& state) {
-    TCL_blowfish c;
+    Blowfish c;
     for (auto _ : state) {
-        c.SetupFromPassphrase("", TCL_sha1::Class());
-        benchmark::DoNotOptimize(c.InitVector()[0]);
+        c.setupFromPassphrase("", Sha1::hashClass());
+        benchmark::DoNotOptimize(c.initVector()[0]);
     }
 }
 

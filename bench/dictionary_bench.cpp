@@ -66,7 +66,7 @@ const Dictionary& generated() {
 const DictionaryLines& loaded() {
     static const DictionaryLines lines = [] {
         DictionaryLines l;
-        l.LoadText(generated().text);
+        l.loadText(generated().text);
         return l;
     }();
     return lines;
@@ -79,12 +79,12 @@ void BM_LoadText(benchmark::State& state) {
         state.PauseTiming();
         std::string copy = text;
         state.ResumeTiming();
-        lines.LoadText(std::move(copy));
-        benchmark::DoNotOptimize(lines.LineCount());
+        lines.loadText(std::move(copy));
+        benchmark::DoNotOptimize(lines.lineCount());
     }
-    state.counters["lines"] = lines.LineCount();
+    state.counters["lines"] = lines.lineCount();
     state.counters["text_MB"] = text.size() / 1e6;
-    state.counters["held_per_text_byte"] = double(lines.BytesHeld()) / double(text.size());
+    state.counters["held_per_text_byte"] = double(lines.bytesHeld()) / double(text.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond);
@@ -102,7 +102,7 @@ void BM_FindLine_Found(benchmark::State& state) {
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state) {
-        found += lines.FindLine(probes[i++ & 1023]) >= 0;
+        found += lines.findLine(probes[i++ & 1023]) >= 0;
     }
     if (found != state.iterations())
         state.SkipWithError("a headword was not found");
@@ -118,7 +118,7 @@ void BM_FindLine_NotFound(benchmark::State& state) {
     size_t i = 0;
     int64_t found = 0;
     for (auto _ : state)
-        found += lines.FindLine(probes[i++ & 1023]) >= 0;
+        found += lines.findLine(probes[i++ & 1023]) >= 0;
     if (found != 0)
         state.SkipWithError("an absent word was found");
 }
@@ -130,8 +130,8 @@ void BM_FindLine_PlainScan(benchmark::State& state) {
     const std::string probe = "absent-word";
     for (auto _ : state) {
         int hit = -1;
-        for (int i = 0; i < lines.LineCount() && hit < 0; ++i)
-            if (lines.Line(i).size() == probe.size() && lines.Line(i) == probe)
+        for (int i = 0; i < lines.lineCount() && hit < 0; ++i)
+            if (lines.line(i).size() == probe.size() && lines.line(i) == probe)
                 hit = i;
         benchmark::DoNotOptimize(hit);
     }
@@ -161,10 +161,10 @@ void BM_MergeTranslations(benchmark::State& state) {
     }
     SystemRuntime rt;
     int64_t messageSteps = 0;
-    rt.SetProcessMessages([&] { ++messageSteps; });
+    rt.setProcessMessages([&] { ++messageSteps; });
     for (auto _ : state) {
         std::string result;
-        MergeTranslations(rt, [&](const std::string& s) { result = s; });
+        mergeTranslations(rt, [&](const std::string& s) { result = s; });
         if (result != "completed")
             state.SkipWithError("merge did not complete");
     }

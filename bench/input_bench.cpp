@@ -60,7 +60,7 @@ void BM_KeyPressInTheInputLine(benchmark::State& state) {
             press(input, Qt::Key_Backspace, QString(QChar(8)));
         }
         state.SetItemsProcessed(2 * state.iterations());
-        if (window.inputMemo().Text() != line.toStdString())
+        if (window.inputMemo().text() != line.toStdString())
             state.SkipWithError("the typed keys did not reach the line");
     }
     errorbox::setPresenter(previous);

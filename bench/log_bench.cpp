@@ -72,10 +72,10 @@ void BM_LogLineSynced(benchmark::State& state) {
     double seconds = 0;
     {
         ConversationLog log(runtime, [] {});
-        log.OpenConversationLog();
+        log.open();
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
-            log.AppendLogLine(turnLine());
+            log.appendLogLine(turnLine());
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
     }
@@ -92,13 +92,13 @@ void BM_LogLineUnsynced(benchmark::State& state) {
     double seconds = 0;
     {
         TextFile file;
-        file.Create((folder / "log.txt").string());
+        file.create((folder / "log.txt").string());
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
-            file.WriteLine(turnLine());
+            file.writeLine(turnLine());
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        file.Close();
+        file.close();
     }
     fs::remove_all(folder);
     reportShare(state, seconds / static_cast<double>(state.iterations()));

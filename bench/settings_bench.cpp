@@ -1,4 +1,4 @@
-// Loading "settings.ini" as start-up does (DataPassphrase, then LoadDriveSettings) from files of
+// Loading "settings.ini" as start-up does (dataPassphrase, then loadDriveSettings) from files of
 // growing size in three shapes, to show the time per MB stays flat: many short lines, one huge
 // line, many sections. The six drive keys and the passphrase stand at the end of the file, so
 // every pass reads all of it, and their values are checked after each load.
@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const tailSections = "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n"
-                                 "[emotions]\r\ninterest=4\r\nanger=5\r\nsex=6\r\n"
-                                 "[data]\r\npassphrase=pw\r\n";
+const char* const kTailSections = "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n"
+                                  "[emotions]\r\ninterest=4\r\nanger=5\r\nsex=6\r\n"
+                                  "[data]\r\npassphrase=pw\r\n";
 
 // About mb MB of filler in the given shape, then the sections the load looks for.
 void writeSettings(const fs::path& path, const std::string& shape, size_t mb) {
@@ -49,7 +49,7 @@ void writeSettings(const fs::path& path, const std::string& shape, size_t mb) {
     }
     for (size_t written = 0; written < target; written += chunk.size())
         out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out << "\r\n" << tailSections;
+    out << "\r\n" << kTailSections;
 }
 
 struct Result {
@@ -117,12 +117,13 @@ int main(int argc, char** argv) {
                 [] {
                     Result r;
                     auto start = std::chrono::steady_clock::now();
-                    const std::string passphrase = DataPassphrase();
+                    const std::string passphrase = dataPassphrase();
                     r.passphraseSeconds = secondsSince(start);
                     start = std::chrono::steady_clock::now();
-                    LoadDriveSettings();
+                    DriveSettings drives;
+                    loadDriveSettings(drives);
                     r.loadSeconds = secondsSince(start);
-                    r.ok = passphrase == "pw" && DriveSettings == TDriveSettings{1, 2, 3, 4, 5, 6};
+                    r.ok = passphrase == "pw" && drives == DriveSettings{1, 2, 3, 4, 5, 6};
                     return r;
                 },
                 peakKb);

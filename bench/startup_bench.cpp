@@ -10,6 +10,7 @@
 #include "datafiles/conversationlog.h"
 #include "datafiles/dictionaryfile.h"
 #include "datafiles/phrasefile.h"
+#include "datafiles/settings.h"
 #include "datafiles/startup.h"
 #include "dictionary/dictionarylines.h"
 #include "platform/component.h"
@@ -106,9 +107,9 @@ const fs::path& benchFolder() {
         makeSources(d, 30);
         fs::path old = fs::current_path();
         fs::current_path(d);
-        TComponent owner;
-        ConvertPhraseSource("", &owner);
-        ConvertDictionarySource("", &owner);
+        Component owner;
+        convertPhraseSource("", &owner);
+        convertDictionarySource("", &owner);
         fs::remove("data.txt");
         fs::remove("data2.txt");
         fs::current_path(old);
@@ -120,13 +121,14 @@ const fs::path& benchFolder() {
 void BM_StartupSequence(benchmark::State& state) {
     fs::current_path(benchFolder());
     SystemRuntime runtime;
-    TComponent owner;
+    Component owner;
     PhraseTable phrases;
     for (auto _ : state) {
         DictionaryLines lines;
         ConversationLog log(runtime, [] {});
-        RunStartupSequence(runtime, phrases, lines, log, &owner);
-        benchmark::DoNotOptimize(lines.LineCount());
+        DriveSettings drives;
+        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
+        benchmark::DoNotOptimize(lines.lineCount());
         state.PauseTiming();
         phrases.clear(); // the destructors of lines and log run here too, untimed
         state.ResumeTiming();
@@ -137,9 +139,9 @@ void BM_StartupSequence(benchmark::State& state) {
 // Only the dictionary step's deciphering, into memory.
 void BM_DictionaryDecipher(benchmark::State& state) {
     fs::current_path(benchFolder());
-    TComponent owner;
+    Component owner;
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecipherDictionaryText("data2.dat", "", &owner).size());
+        benchmark::DoNotOptimize(decipherDictionaryText("data2.dat", "", &owner).size());
     state.SetBytesProcessed(state.iterations() * fs::file_size("data2.dat"));
 }
 

@@ -36,8 +36,8 @@ std::string blankControls(std::string_view text) {
 
 } // namespace
 
-ConversationEngine::ConversationEngine(const PhraseTable& phrases, TMemo& outputPane,
-                                       TMemo& inputLine, IdleTimer& idleTimer, Runtime& runtime,
+ConversationEngine::ConversationEngine(const PhraseTable& phrases, Memo& outputPane,
+                                       Memo& inputLine, IdleTimer& idleTimer, Runtime& runtime,
                                        TurnLog& log, Lookup lookup)
     : m_phrases(phrases), m_outputPane(outputPane), m_inputLine(inputLine), m_idleTimer(idleTimer),
       m_runtime(runtime), m_log(log), m_lookup(std::move(lookup)) {
@@ -48,9 +48,9 @@ ConversationEngine::ConversationEngine(const PhraseTable& phrases, TMemo& output
 void ConversationEngine::inputTurn(char key) {
     // Every key press restarts the idle countdown (off and on again); only Enter goes on to a
     // turn, and the key itself reaches the input line after this returns.
-    m_idleTimer.SetEnabled(false);
+    m_idleTimer.setEnabled(false);
     if (key != kEnter) {
-        m_idleTimer.SetEnabled(true);
+        m_idleTimer.setEnabled(true);
         return;
     }
     // An idle remark being typed around this turn ends with it (see typeText).
@@ -58,15 +58,15 @@ void ConversationEngine::inputTurn(char key) {
     // The trimmed input goes back into the line and into the log as typed, but for the control
     // characters inside it, which are blanks from here on. A log that cannot be written stops
     // the turn here, with the idle timer still off until the next key.
-    const std::string input = blankControls(TrimText(m_inputLine.Text()));
-    m_inputLine.SetText(input);
-    m_log.AppendLogLine("U: " + input);
+    const std::string input = blankControls(trimText(m_inputLine.text()));
+    m_inputLine.setText(input);
+    m_log.appendLogLine("U: " + input);
     // The pane is cleared for the answer; an input of nothing but blanks and the marks that
     // normalising removes gets no answer and stays in the input line.
     const std::string normalised = normaliseInput(input);
-    m_outputPane.Clear();
+    m_outputPane.clear();
     if (normalised.empty()) {
-        m_idleTimer.SetEnabled(true);
+        m_idleTimer.setEnabled(true);
         return;
     }
     // Every input that is left with some text is scored, a dictionary request too (whose
@@ -75,28 +75,28 @@ void ConversationEngine::inputTurn(char key) {
     // The answer: a dictionary entry for "define <word>" (the word lowered A to Z, its marks
     // kept), else a response of the chosen group logged with its trigger as stored, else the
     // fallback reply of an opener and a closer.
-    const std::string request = LowerAZ(input);
+    const std::string request = lowerAz(input);
     if (request.starts_with("define ")) {
         const auto line = m_lookup(request.substr(7));
-        outputDone(m_outputPane.Text());
+        outputDone(m_outputPane.text());
         if (line)
-            m_log.AppendLogLine(*line);
+            m_log.appendLogLine(*line);
     } else if (choice.reply) {
         typeText(m_phrases.pickResponse(choice.group, m_runtime), false);
-        outputDone(m_outputPane.Text());
-        m_log.AppendLogLine("C: " + m_outputPane.Text() + m_phrases[choice.group][0]);
+        outputDone(m_outputPane.text());
+        m_log.appendLogLine("C: " + m_outputPane.text() + m_phrases[choice.group][0]);
     } else {
         // The closer is drawn only after the opener has been typed: the draws keep this order.
         // The space between them is not typed: no pause and no repaint of its own.
-        typeText(m_phrases.pickResponse(OpenerGroup, m_runtime), false);
-        m_outputPane.AppendText(" ");
-        typeText(m_phrases.pickResponse(CloserGroup, m_runtime), false);
-        outputDone(m_outputPane.Text());
-        m_log.AppendLogLine("C: " + m_outputPane.Text());
+        typeText(m_phrases.pickResponse(kOpenerGroup, m_runtime), false);
+        m_outputPane.appendText(" ");
+        typeText(m_phrases.pickResponse(kCloserGroup, m_runtime), false);
+        outputDone(m_outputPane.text());
+        m_log.appendLogLine("C: " + m_outputPane.text());
     }
     // The turn is over: an empty line for the next input, and the idle countdown starts anew.
-    m_inputLine.Clear();
-    m_idleTimer.SetEnabled(true);
+    m_inputLine.clear();
+    m_idleTimer.setEnabled(true);
 }
 
 void ConversationEngine::typeText(std::string_view text, bool processMessages) {
@@ -104,16 +104,16 @@ void ConversationEngine::typeText(std::string_view text, bool processMessages) {
     const std::string chars(text);
     const unsigned turns = m_turnsStarted;
     for (const char c : chars) {
-        m_outputPane.AppendText(std::string_view(&c, 1));
+        m_outputPane.appendText(std::string_view(&c, 1));
         if (processMessages) {
-            m_runtime.ProcessMessages();
+            m_runtime.processMessages();
             // An input turn ran in between: it cleared the pane and typed its answer, which the
             // rest of this text must not run on from.
             if (m_turnsStarted != turns)
                 return;
         }
-        m_runtime.Sleep(m_runtime.Random(400));
-        m_outputPane.Refresh();
+        m_runtime.sleep(m_runtime.random(400));
+        m_outputPane.refresh();
     }
 }
 
@@ -121,17 +121,17 @@ void ConversationEngine::idleTick() {
     // The draws come in this order: the clearing (one tick in five), the next interval (15 to
     // 60 seconds, 60 itself excluded; typing this remark counts in it), the remark, then one
     // pause per character.
-    if (m_runtime.Random(5) == 2)
-        m_outputPane.Clear();
-    m_idleTimer.SetInterval(15000 + m_runtime.Random(45000));
-    const std::string remark = m_phrases.pickResponse(RemarkGroup, m_runtime);
+    if (m_runtime.random(5) == 2)
+        m_outputPane.clear();
+    m_idleTimer.setInterval(15000 + m_runtime.random(45000));
+    const std::string remark = m_phrases.pickResponse(kRemarkGroup, m_runtime);
     const unsigned turns = m_turnsStarted;
     typeText(remark, true);
     // A remark cut short by an input turn leaves the turn's answer as the pane's last line; it
     // was not shown in full, so it is not reported either.
     if (m_turnsStarted != turns)
         return;
-    m_outputPane.AppendText("\r\n");
+    m_outputPane.appendText("\r\n");
     outputDone(remark);
 }
 

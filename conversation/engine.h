@@ -15,12 +15,12 @@
 class IdleTimer;
 class PhraseTable;
 class Runtime;
-class TMemo;
+class Memo;
 
 class ConversationEngine {
 public:
     // A dictionary request: shows the entry for word in the output pane and hands back the log
-    // line, if there is one (the window binds LookupDefinition with its dictionary).
+    // line, if there is one (the window binds lookupDefinition with its dictionary).
     using Lookup = std::function<std::optional<std::string>(const std::string& word)>;
     // Told once of each answer and each idle remark when it stands in the output pane in full
     // (the window hands it to a screen reader): a turn's answer as the pane's text (reply,
@@ -30,7 +30,7 @@ public:
 
     // phrases is read, never written, and must outlive the engine: the window owns it and
     // start-up fills it, possibly after the engine was made.
-    ConversationEngine(const PhraseTable& phrases, TMemo& outputPane, TMemo& inputLine,
+    ConversationEngine(const PhraseTable& phrases, Memo& outputPane, Memo& inputLine,
                        IdleTimer& idleTimer, Runtime& runtime, TurnLog& log, Lookup lookup);
 
     // A key press in the input line, before the line inserts the key (13 is Enter). Failures of
@@ -45,14 +45,14 @@ public:
     // between ends the typing (with its remark's closing line break) there.
     void typeText(std::string_view text, bool processMessages);
 
-    void SetOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
+    void setOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
 
 private:
     void outputDone(const std::string& text) const;
 
     const PhraseTable& m_phrases;
-    TMemo& m_outputPane;
-    TMemo& m_inputLine;
+    Memo& m_outputPane;
+    Memo& m_inputLine;
     IdleTimer& m_idleTimer;
     Runtime& m_runtime;
     TurnLog& m_log;

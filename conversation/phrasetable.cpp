@@ -24,14 +24,14 @@ bool operator==(const PhraseTable& a, const PhraseTable& b) {
 int PhraseTable::responseCount(int g) const {
     const PhraseGroup& group = at(static_cast<size_t>(g));
     int n = 0;
-    while (n + 1 < PhraseSlotCount && !group[n + 1].empty())
+    while (n + 1 < kPhraseSlotCount && !group[n + 1].empty())
         ++n;
     return n;
 }
 
 std::string PhraseTable::pickResponse(int g, Runtime& runtime) const {
     const int n = responseCount(g);
-    int r = runtime.Random(n + 1);
+    int r = runtime.random(n + 1);
     if (r == 0)
         r = 1;
     return (*this)[static_cast<size_t>(g)][r];

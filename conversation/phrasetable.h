@@ -10,14 +10,14 @@
 
 class Runtime;
 
-inline constexpr int PhraseGroupCount = 20001; // groups 0 to 20000
-inline constexpr int PhraseSlotCount = 26;     // slot 0 the trigger, slots 1 to 25 responses
+inline constexpr int kPhraseGroupCount = 20001; // groups 0 to 20000
+inline constexpr int kPhraseSlotCount = 26;     // slot 0 the trigger, slots 1 to 25 responses
 
-inline constexpr int OpenerGroup = 0; // first half of the fallback reply
-inline constexpr int CloserGroup = 1; // second half of the fallback reply
-inline constexpr int RemarkGroup = 2; // idle remarks
+inline constexpr int kOpenerGroup = 0; // first half of the fallback reply
+inline constexpr int kCloserGroup = 1; // second half of the fallback reply
+inline constexpr int kRemarkGroup = 2; // idle remarks
 
-using PhraseGroup = std::array<std::string, PhraseSlotCount>;
+using PhraseGroup = std::array<std::string, kPhraseSlotCount>;
 
 // The 20001 groups, every slot empty until written. Only the groups up to the highest one
 // written take memory: a bundled phrase file fills about a thousand, and building all 520,026
@@ -38,7 +38,7 @@ public:
     }
     // As operator[] const, with std::out_of_range for a number past the table.
     const PhraseGroup& at(size_t g) const;
-    static constexpr size_t size() { return PhraseGroupCount; }
+    static constexpr size_t size() { return kPhraseGroupCount; }
     // Every group empty again, and the memory returned.
     void clear() { std::deque<PhraseGroup>().swap(m_groups); }
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 std::string normaliseInput(std::string text) {
-    text = LowerAZ(std::move(text));
+    text = lowerAz(std::move(text));
     std::erase(text, '?');
     std::erase(text, '!');
     std::erase(text, ',');
@@ -33,7 +33,7 @@ InputWords splitWords(const std::string& normalised) {
     for (const char c : normalised) {
         if (c == ' ')
             ++i;
-        else if (i < InputWordCount)
+        else if (i < kInputWordCount)
             input.words[i].push_back(c);
     }
     input.count = i + 1;
@@ -72,7 +72,7 @@ private:
     static uint32_t hashOf(std::string_view s, bool lower) {
         uint32_t h = 2166136261u;
         for (char c : s) {
-            h ^= static_cast<unsigned char>(lower ? LowerAZ(c) : c);
+            h ^= static_cast<unsigned char>(lower ? lowerAz(c) : c);
             h *= 16777619u;
         }
         return h;
@@ -81,7 +81,7 @@ private:
         if (stored.size() != s.size())
             return false;
         for (size_t i = 0; i < s.size(); ++i)
-            if (stored[i] != (lower ? LowerAZ(s[i]) : s[i]))
+            if (stored[i] != (lower ? lowerAz(s[i]) : s[i]))
                 return false;
         return true;
     }
@@ -100,11 +100,11 @@ private:
 MatchScores scoreInput(const PhraseTable& table, const InputWords& input) {
     MatchScores scores{};
     WordCounts counts;
-    const int kept = std::min(input.count, InputWordCount);
+    const int kept = std::min(input.count, kInputWordCount);
     for (int i = 0; i < kept; ++i)
         counts.add(input.words[i]);
 
-    for (int g = 0; g < MatchScoreCount; ++g) {
+    for (int g = 0; g < kMatchScoreCount; ++g) {
         const std::string& trigger = table[g][0];
         if (g > 0 && trigger.empty())
             break;
@@ -120,7 +120,7 @@ MatchScores scoreInput(const PhraseTable& table, const InputWords& input) {
                 break;
             start = space + 1;
         }
-        if (g < MatchScoreCount - 1) {
+        if (g < kMatchScoreCount - 1) {
             const double m = matches;
             scores[g] = (m / input.count) * 100 + (m / pieces) * 100;
         } else {
@@ -132,12 +132,12 @@ MatchScores scoreInput(const PhraseTable& table, const InputWords& input) {
 
 GroupChoice chooseGroup(const MatchScores& scores) {
     GroupChoice choice;
-    for (int g = 0; g < MatchScoreCount; ++g) {
+    for (int g = 0; g < kMatchScoreCount; ++g) {
         if (scores[g] > choice.score) {
             choice.group = g;
             choice.score = scores[g];
         }
     }
-    choice.reply = choice.score > ReplyThreshold;
+    choice.reply = choice.score > kReplyThreshold;
     return choice;
 }

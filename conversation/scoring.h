@@ -9,24 +9,24 @@
 
 class PhraseTable;
 
-inline constexpr double ReplyThreshold = 150;
-inline constexpr int MatchScoreCount = 1001; // only groups 0 to 1000 can be scored
-inline constexpr int InputWordCount = 51;    // only the first 51 words of an input are kept
+inline constexpr double kReplyThreshold = 150;
+inline constexpr int kMatchScoreCount = 1001; // only groups 0 to 1000 can be scored
+inline constexpr int kInputWordCount = 51;    // only the first 51 words of an input are kept
 
 // The words of one input as splitWords leaves them.
 struct InputWords {
     // The first 51 words in order, as the normalised text has them; empty past the last word.
-    std::array<std::string, InputWordCount> words;
+    std::array<std::string, kInputWordCount> words;
     int count = 0; // W: the spaces plus one, so every word of the input, kept or not
 };
 
 // Entry g: the score of group g; 0 for a group that was not visited.
-using MatchScores = std::array<double, MatchScoreCount>;
+using MatchScores = std::array<double, kMatchScoreCount>;
 
 struct GroupChoice {
     int group = 0;
     double score = 0;
-    bool reply = false; // score > ReplyThreshold; otherwise the fallback reply
+    bool reply = false; // score > kReplyThreshold; otherwise the fallback reply
 };
 
 // A-Z lowered, then every "?", "!" and "," removed; nothing trimmed.

@@ -8,5 +8,5 @@ class TurnLog {
 public:
     virtual ~TurnLog() = default;
     // Writes one whole line; a failure leaves as an exception and stops the turn.
-    virtual void AppendLogLine(std::string_view text) = 0;
+    virtual void appendLogLine(std::string_view text) = 0;
 };

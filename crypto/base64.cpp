@@ -64,7 +64,7 @@ std::size_t decode(const uint8_t* in, uint8_t* out, std::size_t count) {
 
 } // namespace
 
-int32_t EncodeBase64(const void* input, void* output, int32_t count) {
+int32_t encodeBase64(const void* input, void* output, int32_t count) {
     if (count <= 0)
         return 0;
     return static_cast<int32_t>(encode(static_cast<const uint8_t*>(input),
@@ -72,7 +72,7 @@ int32_t EncodeBase64(const void* input, void* output, int32_t count) {
                                        static_cast<std::size_t>(count)));
 }
 
-int32_t DecodeBase64(const void* input, void* output, int32_t count) {
+int32_t decodeBase64(const void* input, void* output, int32_t count) {
     if (count <= 0)
         return 0;
     return static_cast<int32_t>(decode(static_cast<const uint8_t*>(input),
@@ -80,13 +80,13 @@ int32_t DecodeBase64(const void* input, void* output, int32_t count) {
                                        static_cast<std::size_t>(count)));
 }
 
-std::string EncodeBase64Text(const std::string& bytes) {
+std::string encodeBase64Text(const std::string& bytes) {
     std::string result(4 * ((bytes.size() + 2) / 3), '\0');
     encode(reinterpret_cast<const uint8_t*>(bytes.data()), result.data(), bytes.size());
     return result;
 }
 
-std::string DecodeBase64Text(const std::string& text) {
+std::string decodeBase64Text(const std::string& text) {
     std::string result(3 * (text.size() / 4), '\0');
     result.resize(decode(reinterpret_cast<const uint8_t*>(text.data()),
                          reinterpret_cast<uint8_t*>(result.data()), text.size()));

@@ -12,9 +12,9 @@
 #include <string>
 
 // Writes 4 * ((count + 2) / 3) characters to output and returns that number.
-int32_t EncodeBase64(const void* input, void* output, int32_t count);
+int32_t encodeBase64(const void* input, void* output, int32_t count);
 // Writes at most 3 * (count / 4) bytes to output and returns the number written.
-int32_t DecodeBase64(const void* input, void* output, int32_t count);
+int32_t decodeBase64(const void* input, void* output, int32_t count);
 
-std::string EncodeBase64Text(const std::string& bytes);
-std::string DecodeBase64Text(const std::string& text);
+std::string encodeBase64Text(const std::string& bytes);
+std::string decodeBase64Text(const std::string& text);

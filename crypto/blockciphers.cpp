@@ -53,81 +53,81 @@ void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, ui
 // Keying, IV and chain state
 // ============================================================================================
 
-TCL_blockcipher64::TCL_blockcipher64(TComponent* owner) : TCL_blockcipher(owner) {
+BlockCipher64::BlockCipher64(Component* owner) : BlockCipher(owner) {
     wipeBytes(m_initVector, 0xFF, 8);
     wipeBytes(m_chainVector, 0xFF, 8);
 }
 
-TCL_blockcipher64::~TCL_blockcipher64() {
+BlockCipher64::~BlockCipher64() {
     // A subclass destructor has normally wiped already; this covers a direct subclass that
     // keeps no key material of its own.
     if (m_keyReady)
-        TCL_blockcipher64::Wipe();
+        BlockCipher64::wipe();
 }
 
-void TCL_blockcipher64::checkKey() const {
+void BlockCipher64::checkKey() const {
     if (!m_keyReady)
-        throw ECL_blockcipher("Cipher not initialized");
+        throw BlockCipherError("Cipher not initialized");
 }
 
-void TCL_blockcipher64::finishKeying(const void* key, uint32_t sizeBits, const void* iv) {
-    ExpandKey(key, sizeBits);
+void BlockCipher64::finishKeying(const void* key, uint32_t sizeBits, const void* iv) {
+    expandKey(key, sizeBits);
     if (iv) {
         std::memcpy(m_initVector, iv, 8);
     } else {
         std::memset(m_initVector, 0, 8);
-        EncipherBlock(m_initVector, m_initVector);
+        encipherBlock(m_initVector, m_initVector);
     }
-    Restart();
+    restart();
 }
 
-void TCL_blockcipher64::Wipe() {
+void BlockCipher64::wipe() {
     wipeBytes(m_initVector, 0xFF, 8);
     wipeBytes(m_chainVector, 0xFF, 8);
-    TCL_blockcipher::Wipe();
+    BlockCipher::wipe();
 }
 
-void TCL_blockcipher64::Restart() {
+void BlockCipher64::restart() {
     checkKey();
     std::memcpy(m_chainVector, m_initVector, 8);
 }
 
-void TCL_blockcipher64::LoadIV(const void* iv) {
+void BlockCipher64::loadIv(const void* iv) {
     checkKey();
     std::memcpy(m_initVector, iv, 8);
-    Restart();
+    restart();
 }
 
-void TCL_blockcipher64::GetChainVector(void* dest) {
+void BlockCipher64::getChainVector(void* dest) {
     checkKey();
     std::memcpy(dest, m_chainVector, 8);
 }
 
-void TCL_blockcipher64::XorBytes(void* target, const void* source, uint32_t count) {
+void BlockCipher64::xorBytes(void* target, const void* source, uint32_t count) {
     auto* t = static_cast<uint8_t*>(target);
     const auto* s = static_cast<const uint8_t*>(source);
     for (uint32_t i = 0; i < count; ++i)
         t[i] ^= s[i];
 }
 
-void TCL_blockcipher64::StepCounter(uint8_t counter[8]) {
+void BlockCipher64::stepCounter(uint8_t counter[8]) {
     int i = 7;
     while (++counter[i] == 0 && i > 0)
         --i;
 }
 
-void TCL_blockcipher64::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+void BlockCipher64::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
-        EncipherBlock(in + 8 * i, out + 8 * i);
+        encipherBlock(in + 8 * i, out + 8 * i);
 }
 
-void TCL_blockcipher64::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+void BlockCipher64::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
-        DecipherBlock(in + 8 * i, out + 8 * i);
+        decipherBlock(in + 8 * i, out + 8 * i);
 }
 
-void TCL_blockcipher64::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                                          std::size_t n) {
+void BlockCipher64::encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                      std::size_t n) {
     for (; n > 0; --n, in += 8, out += 8) {
         xorBlock(cv, cv, in);
         encipherBlocks(cv, cv, 1);
@@ -135,7 +135,7 @@ void TCL_blockcipher64::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint
     }
 }
 
-void TCL_blockcipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) {
+void BlockCipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) {
     encipherBlocks(m_chainVector, m_chainVector, 1);
     for (uint32_t j = 0; j < r; ++j)
         out[j] = in[j] ^ m_chainVector[j];
@@ -145,11 +145,11 @@ void TCL_blockcipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) 
 // CBC
 // ============================================================================================
 
-void TCL_blockcipher64::EncipherCBC(const void* in, void* out, uint32_t count) {
+void BlockCipher64::encipherCbc(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    encipherCBCBlocks(m_chainVector, src, dst, count / 8);
+    encipherCbcBlocks(m_chainVector, src, dst, count / 8);
     src += count / 8 * 8;
     dst += count / 8 * 8;
     // The tail's output does not enter CV, so both directions end on the same CV.
@@ -157,8 +157,8 @@ void TCL_blockcipher64::EncipherCBC(const void* in, void* out, uint32_t count) {
         cipherTail(src, dst, count % 8);
 }
 
-void TCL_blockcipher64::decipherCBCBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst,
-                                          std::size_t n) {
+void BlockCipher64::decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst,
+                                      std::size_t n) {
     // Whole blocks in calls of at most 2^32 - 8 bytes' worth each; splits at block boundaries
     // leave the chain unchanged.
     constexpr std::size_t maxBlocks = 0x1FFFFFFF;
@@ -175,24 +175,24 @@ void TCL_blockcipher64::decipherCBCBlocks(uint8_t cv[8], const uint8_t*& src, ui
     }
 }
 
-void TCL_blockcipher64::DecipherCBC(const void* in, void* out, uint32_t count) {
+void BlockCipher64::decipherCbc(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    decipherCBCBlocks(m_chainVector, src, dst, count / 8);
+    decipherCbcBlocks(m_chainVector, src, dst, count / 8);
     // E, not D, for the tail: the same step as when enciphering.
     if (count % 8)
         cipherTail(src, dst, count % 8);
 }
 
-void TCL_blockcipher64::DecipherCBCPart(const uint8_t prev[8], const void* in, void* out,
-                                        std::size_t count) {
+void BlockCipher64::decipherCbcPart(const uint8_t prev[8], const void* in, void* out,
+                                    std::size_t count) {
     checkKey();
     uint8_t cv[8];
     std::memcpy(cv, prev, 8);
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    decipherCBCBlocks(cv, src, dst, count / 8);
+    decipherCbcBlocks(cv, src, dst, count / 8);
     // The tail rule of cipherTail, on the local chain.
     if (count % 8) {
         encipherBlocks(cv, cv, 1);
@@ -205,7 +205,7 @@ void TCL_blockcipher64::DecipherCBCPart(const uint8_t prev[8], const void* in, v
 // CFB 8-bit
 // ============================================================================================
 
-void TCL_blockcipher64::EncipherCFB8bit(const void* in, void* out, uint32_t count) {
+void BlockCipher64::encipherCfb8Bit(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
@@ -224,14 +224,14 @@ void TCL_blockcipher64::EncipherCFB8bit(const void* in, void* out, uint32_t coun
     }
 }
 
-void TCL_blockcipher64::DecipherCFB8bit(const void* in, void* out, uint32_t count) {
+void BlockCipher64::decipherCfb8Bit(const void* in, void* out, uint32_t count) {
     checkKey();
-    decipherCFB8bitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
+    decipherCfb8BitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
                          count);
 }
 
-void TCL_blockcipher64::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                                             std::size_t n) {
+void BlockCipher64::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+                                         std::size_t n) {
     // For the batch's byte k the register is window[k..k+7], window being CV followed by the
     // batch's ciphertext bytes. Copying the ciphertext first is what makes in == out safe.
     constexpr std::size_t batch = batchBlocks;
@@ -258,7 +258,7 @@ void TCL_blockcipher64::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, u
 // CFB block
 // ============================================================================================
 
-void TCL_blockcipher64::EncipherCFBblock(const void* in, void* out, uint32_t count) {
+void BlockCipher64::encipherCfbBlock(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
@@ -271,7 +271,7 @@ void TCL_blockcipher64::EncipherCFBblock(const void* in, void* out, uint32_t cou
         cipherTail(src, dst, count % 8);
 }
 
-void TCL_blockcipher64::DecipherCFBblock(const void* in, void* out, uint32_t count) {
+void BlockCipher64::decipherCfbBlock(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
@@ -291,7 +291,7 @@ void TCL_blockcipher64::DecipherCFBblock(const void* in, void* out, uint32_t cou
 // OFB (the same both ways)
 // ============================================================================================
 
-void TCL_blockcipher64::EncipherOFB(const void* in, void* out, uint32_t count) {
+void BlockCipher64::encipherOfb(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
@@ -303,15 +303,15 @@ void TCL_blockcipher64::EncipherOFB(const void* in, void* out, uint32_t count) {
         cipherTail(src, dst, count % 8);
 }
 
-void TCL_blockcipher64::DecipherOFB(const void* in, void* out, uint32_t count) {
-    EncipherOFB(in, out, count);
+void BlockCipher64::decipherOfb(const void* in, void* out, uint32_t count) {
+    encipherOfb(in, out, count);
 }
 
 // ============================================================================================
 // CTR (the same both ways)
 // ============================================================================================
 
-void TCL_blockcipher64::EncipherCTR(const void* in, void* out, uint32_t count) {
+void BlockCipher64::encipherCtr(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
@@ -323,7 +323,7 @@ void TCL_blockcipher64::EncipherCTR(const void* in, void* out, uint32_t count) {
         const uint32_t m = std::min(left / 8 + (left % 8 != 0), batchBlocks);
         for (uint32_t k = 0; k < m; ++k) {
             std::memcpy(counters + 8 * k, m_chainVector, 8);
-            StepCounter(m_chainVector);
+            stepCounter(m_chainVector);
         }
         encipherBlocks(counters, keys, m);
         const uint32_t bytes = std::min(left, 8 * m);
@@ -335,6 +335,6 @@ void TCL_blockcipher64::EncipherCTR(const void* in, void* out, uint32_t count) {
     }
 }
 
-void TCL_blockcipher64::DecipherCTR(const void* in, void* out, uint32_t count) {
-    EncipherCTR(in, out, count);
+void BlockCipher64::decipherCtr(const void* in, void* out, uint32_t count) {
+    encipherCtr(in, out, count);
 }

@@ -1,6 +1,6 @@
-// TCL_blockcipher64: the base of every cipher with 8-byte blocks. It holds the IV and the
+// BlockCipher64: the base of every cipher with 8-byte blocks. It holds the IV and the
 // chaining vector, finishes keying by setting the IV, and implements the five chaining modes in
-// both directions on top of the concrete cipher's EncipherBlock and DecipherBlock.
+// both directions on top of the concrete cipher's encipherBlock and decipherBlock.
 //
 // Every mode writes exactly count bytes: a tail shorter than a block is xored with E(CV) (with
 // E of the counter in CTR), and that step is used up, so only splits at multiples of 8 bytes
@@ -13,78 +13,78 @@
 #include <cstddef>
 #include <cstdint>
 
-class TCL_blockcipher64 : public TCL_blockcipher {
+class BlockCipher64 : public BlockCipher {
 public:
     // Leaves the IV and chaining vector as Wipe does: eight 0xFF bytes each.
-    explicit TCL_blockcipher64(TComponent* owner = nullptr);
-    ~TCL_blockcipher64() override;
+    explicit BlockCipher64(Component* owner = nullptr);
+    ~BlockCipher64() override;
 
-    static int ClassBlockSize() { return 64; }
-    int BlockSize() const override { return ClassBlockSize(); }
+    static int classBlockSize() { return 64; }
+    int blockSize() const override { return classBlockSize(); }
 
-    void Wipe() override;
-    void Restart() override;
-    void LoadIV(const void* iv) override;
+    void wipe() override;
+    void restart() override;
+    void loadIv(const void* iv) override;
     // Copies out the running chaining vector, not the IV.
-    void GetChainVector(void* dest) override;
+    void getChainVector(void* dest) override;
 
-    void EncipherCBC(const void* in, void* out, uint32_t count) override;
-    void DecipherCBC(const void* in, void* out, uint32_t count) override;
-    void EncipherCFB8bit(const void* in, void* out, uint32_t count) override;
-    void DecipherCFB8bit(const void* in, void* out, uint32_t count) override;
-    void EncipherCFBblock(const void* in, void* out, uint32_t count) override;
-    void DecipherCFBblock(const void* in, void* out, uint32_t count) override;
-    void EncipherOFB(const void* in, void* out, uint32_t count) override;
-    void DecipherOFB(const void* in, void* out, uint32_t count) override;
-    void EncipherCTR(const void* in, void* out, uint32_t count) override;
-    void DecipherCTR(const void* in, void* out, uint32_t count) override;
+    void encipherCbc(const void* in, void* out, uint32_t count) override;
+    void decipherCbc(const void* in, void* out, uint32_t count) override;
+    void encipherCfb8Bit(const void* in, void* out, uint32_t count) override;
+    void decipherCfb8Bit(const void* in, void* out, uint32_t count) override;
+    void encipherCfbBlock(const void* in, void* out, uint32_t count) override;
+    void decipherCfbBlock(const void* in, void* out, uint32_t count) override;
+    void encipherOfb(const void* in, void* out, uint32_t count) override;
+    void decipherOfb(const void* in, void* out, uint32_t count) override;
+    void encipherCtr(const void* in, void* out, uint32_t count) override;
+    void decipherCtr(const void* in, void* out, uint32_t count) override;
 
     // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
-    // IV at the stream's start), with the tail rule for a short last block as in DecipherCBC.
+    // IV at the stream's start), with the tail rule for a short last block as in decipherCbc.
     // The object's chaining vector is neither used nor changed, so parts of one stream may go
     // to several threads at once, each started from the last ciphertext block of the part
     // before it (to be saved before that part is deciphered in place). in may equal out.
-    // Unkeyed: ECL_blockcipher "Cipher not initialized".
-    void DecipherCBCPart(const uint8_t prev[8], const void* in, void* out, std::size_t count);
+    // Unkeyed: BlockCipherError "Cipher not initialized".
+    void decipherCbcPart(const uint8_t prev[8], const void* in, void* out, std::size_t count);
 
     // target[i] ^= source[i] for i < count.
-    static void XorBytes(void* target, const void* source, uint32_t count);
+    static void xorBytes(void* target, const void* source, uint32_t count);
     // Adds 1 modulo 2^64 to the 8-byte big-endian counter.
-    static void StepCounter(uint8_t counter[8]);
+    static void stepCounter(uint8_t counter[8]);
 
     // Read-only views for inspection (wiping is checked through them).
-    const uint8_t* InitVector() const { return m_initVector; }
-    const uint8_t* ChainVector() const { return m_chainVector; }
+    const uint8_t* initVector() const { return m_initVector; }
+    const uint8_t* chainVector() const { return m_chainVector; }
 
 protected:
     // n independent blocks through the cipher, the key already checked; in may equal out.
-    // The modes hand every block to these two. The defaults call EncipherBlock and DecipherBlock
+    // The modes hand every block to these two. The defaults call encipherBlock and decipherBlock
     // one block at a time; a cipher overrides them to keep several blocks in flight.
     virtual void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
     virtual void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
     // CBC-enciphers n whole blocks chaining from cv, which is left on the last output block.
     // The default goes through encipherBlocks; a cipher may keep the chain in registers.
-    virtual void encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n);
+    virtual void encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n);
     // CFB 8-bit deciphering of n bytes, the key already checked: cv is the feedback register
     // (the 8 ciphertext bytes before in[0]) and is left on the last 8 ciphertext bytes; in may
     // equal out. Every byte's register is known from the ciphertext alone, so the default feeds
     // batches of registers to encipherBlocks; a cipher may read them straight from the input.
-    virtual void decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
+    virtual void decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
                                       std::size_t n);
 
 private:
-    // The keying that follows SetupKey's size check: expands the key (ExpandKey), then sets the
+    // The keying that follows setupKey's size check: expands the key (expandKey), then sets the
     // IV to the 8 bytes given, or to E(eight zero bytes) under the new key when iv is nullptr,
     // and restarts the chain.
     void finishKeying(const void* key, uint32_t sizeBits, const void* iv) final;
     // The concrete cipher's key schedule: its tables from the first sizeBits / 8 bytes of key.
-    // Private, so it runs only inside SetupKey, with the size checked and KeyReady set.
-    virtual void ExpandKey(const void* key, uint32_t sizeBits) = 0;
+    // Private, so it runs only inside setupKey, with the size checked and keyReady set.
+    virtual void expandKey(const void* key, uint32_t sizeBits) = 0;
 
     void checkKey() const;
     // The CBC decipher loop over n whole blocks from cv; src, dst and cv move past them. Reads
     // nothing of the object but the cipher's tables, so threads may run it side by side.
-    void decipherCBCBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t n);
+    void decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t n);
     // CBC, CFB block and OFB end alike: CV := E(CV), the tail is xored with its first r bytes.
     void cipherTail(const uint8_t* in, uint8_t* out, uint32_t r);
 

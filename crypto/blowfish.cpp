@@ -116,29 +116,29 @@ template <int W>
 
 } // namespace
 
-TCL_blowfish::TCL_blowfish(TComponent* owner) : TCL_blockcipher64(owner) {
+Blowfish::Blowfish(Component* owner) : BlockCipher64(owner) {
     wipeBytes(m_sBoxes, 0xFF, sizeof m_sBoxes);
     wipeBytes(m_pArray, 0xFF, sizeof m_pArray);
 }
 
-TCL_blowfish::~TCL_blowfish() {
+Blowfish::~Blowfish() {
     if (m_keyReady)
-        TCL_blowfish::Wipe();
+        Blowfish::wipe();
 }
 
-void TCL_blowfish::Wipe() {
+void Blowfish::wipe() {
     wipeBytes(m_sBoxes, 0xFF, sizeof m_sBoxes);
     wipeBytes(m_pArray, 0xFF, sizeof m_pArray);
-    TCL_blockcipher64::Wipe();
+    BlockCipher64::wipe();
 }
 
-void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
-    // No KeyReady test here: only SetupKey reaches this, after setting it, so keyed tables never
-    // sit behind a false KeyReady that neither the destructor nor a caller would think to wipe.
+void Blowfish::expandKey(const void* key, uint32_t sizeBits) {
+    // No keyReady test here: only setupKey reaches this, after setting it, so keyed tables never
+    // sit behind a false keyReady that neither the destructor nor a caller would think to wipe.
     const auto* k = static_cast<const uint8_t*>(key);
     const uint32_t n = sizeBits / 8; // bits of a trailing partial byte are ignored
-    std::memcpy(m_sBoxes, InitialSBoxes, sizeof m_sBoxes);
-    std::memcpy(m_pArray, InitialPArray, sizeof m_pArray);
+    std::memcpy(m_sBoxes, kInitialSBoxes, sizeof m_sBoxes);
+    std::memcpy(m_pArray, kInitialPArray, sizeof m_pArray);
     // The key bytes are an endless cycle running on from one P entry into the next. With no
     // whole byte (a 4-bit key) there is nothing to xor in.
     if (n > 0) {
@@ -168,21 +168,21 @@ void TCL_blowfish::ExpandKey(const void* key, uint32_t sizeBits) {
     }
 }
 
-void TCL_blowfish::EncipherBlock(const void* in, void* out) {
+void Blowfish::encipherBlock(const void* in, void* out) {
     if (!m_keyReady)
-        throw ECL_blockcipher("Cipher not initialized");
+        throw BlockCipherError("Cipher not initialized");
     // Called by name: the base class's fallback for the batch step is built on this very
     // function, so the single block goes straight to Blowfish's own.
-    TCL_blowfish::encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+    Blowfish::encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
 }
 
-void TCL_blowfish::DecipherBlock(const void* in, void* out) {
+void Blowfish::decipherBlock(const void* in, void* out) {
     if (!m_keyReady)
-        throw ECL_blockcipher("Cipher not initialized");
-    TCL_blowfish::decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+        throw BlockCipherError("Cipher not initialized");
+    Blowfish::decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
 }
 
-void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+void Blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
     for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
         cipherN<true>(m_pArray, s, in, out);
@@ -194,8 +194,7 @@ void TCL_blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n
     }
 }
 
-void TCL_blowfish::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                                     std::size_t n) {
+void Blowfish::encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
     // The chain stays in registers from block to block.
     uint32_t l = load32be(cv), r = load32be(cv + 4);
     for (; n > 0; --n, in += 8, out += 8) {
@@ -209,8 +208,7 @@ void TCL_blowfish::encipherCBCBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* 
     store32be(cv + 4, r);
 }
 
-void TCL_blowfish::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                                        std::size_t n) {
+void Blowfish::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
     const uint32_t* p = m_pArray;
     Boxes s = m_sBoxes;
     uint64_t win = load64be(cv);
@@ -234,7 +232,7 @@ void TCL_blowfish::decipherCFB8bitBytes(uint8_t cv[8], const uint8_t* in, uint8_
     store64be(cv, win);
 }
 
-void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
+void Blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
     for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
         cipherN<false>(m_pArray, s, in, out);
@@ -246,7 +244,7 @@ void TCL_blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n
     }
 }
 
-bool TCL_blowfish::ClassSelfCheck() {
+bool Blowfish::classSelfCheck() {
     struct Vector {
         uint8_t key[8], plain[8], cipher[8];
     };
@@ -258,17 +256,17 @@ bool TCL_blowfish::ClassSelfCheck() {
          {0x01, 0xA1, 0xD6, 0xD0, 0x39, 0x77, 0x67, 0x42},
          {0x59, 0xC6, 0x82, 0x45, 0xEB, 0x05, 0x28, 0x2B}},
     };
-    TCL_blowfish cipher(nullptr);
+    Blowfish cipher(nullptr);
     bool ok = true;
     for (const Vector& v : vectors) {
         uint8_t scratch[8];
-        cipher.SetupKey(v.key, 64, nullptr);
-        cipher.EncipherBlock(v.plain, scratch);
+        cipher.setupKey(v.key, 64, nullptr);
+        cipher.encipherBlock(v.plain, scratch);
         ok = (std::memcmp(scratch, v.cipher, 8) == 0) && ok;
-        cipher.Restart();
-        cipher.DecipherBlock(scratch, scratch);
+        cipher.restart();
+        cipher.decipherBlock(scratch, scratch);
         ok = (std::memcmp(scratch, v.plain, 8) == 0) && ok;
-        cipher.Wipe();
+        cipher.wipe();
     }
     return ok;
 }

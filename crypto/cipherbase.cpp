@@ -10,53 +10,52 @@
 #include <vector>
 
 // ============================================================================================
-// TCL_hash
+// Hash
 // ============================================================================================
 
-void TCL_hash::HashText(const std::string& text) {
-    HashBytes(text.data(), static_cast<uint32_t>(text.size()));
+void Hash::hashText(const std::string& text) {
+    hashBytes(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 // ============================================================================================
-// TCL_cipher
+// Cipher
 // ============================================================================================
 
-void TCL_cipher::SetupKey(const void* key, uint32_t sizeBits, const void* iv) {
+void Cipher::setupKey(const void* key, uint32_t sizeBits, const void* iv) {
     if (m_keyReady)
-        Wipe();
-    // MaxKeySize() is compared as unsigned, so a class answering -1 accepts every multiple of 4.
-    if (sizeBits == 0 || sizeBits % 4 != 0 || sizeBits > static_cast<uint32_t>(MaxKeySize()))
-        throw ECL_cipher("Invalid key size");
-    // KeyReady first: the cipher's keying enciphers under the new key (the IV of a block cipher).
+        wipe();
+    // maxKeySize() is compared as unsigned, so a class answering -1 accepts every multiple of 4.
+    if (sizeBits == 0 || sizeBits % 4 != 0 || sizeBits > static_cast<uint32_t>(maxKeySize()))
+        throw CipherError("Invalid key size");
+    // keyReady first: the cipher's keying enciphers under the new key (the IV of a block cipher).
     m_keyReady = true;
     finishKeying(key, sizeBits, iv);
 }
 
-void TCL_cipher::finishKeying(const void*, uint32_t, const void*) {}
+void Cipher::finishKeying(const void*, uint32_t, const void*) {}
 
-void TCL_cipher::Wipe() {
+void Cipher::wipe() {
     m_keyReady = false;
 }
 
-void TCL_cipher::Encipher(const void*, void*, uint32_t) {}
-void TCL_cipher::Decipher(const void*, void*, uint32_t) {}
+void Cipher::encipher(const void*, void*, uint32_t) {}
+void Cipher::decipher(const void*, void*, uint32_t) {}
 
-std::string TCL_cipher::EncipherText(const std::string& text) {
+std::string Cipher::encipherText(const std::string& text) {
     std::string result(text.size(), '\0');
-    Encipher(text.data(), result.data(), static_cast<uint32_t>(text.size()));
-    return EncodeBase64Text(result);
+    encipher(text.data(), result.data(), static_cast<uint32_t>(text.size()));
+    return encodeBase64Text(result);
 }
 
-std::string TCL_cipher::DecipherText(const std::string& text) {
-    std::string result = DecodeBase64Text(text);
-    Decipher(result.data(), result.data(), static_cast<uint32_t>(result.size()));
+std::string Cipher::decipherText(const std::string& text) {
+    std::string result = decodeBase64Text(text);
+    decipher(result.data(), result.data(), static_cast<uint32_t>(result.size()));
     return result;
 }
 
-void TCL_cipher::SetupFromPassphrase(const std::string& passphrase,
-                                     const TCL_hashclass& hashClass) {
+void Cipher::setupFromPassphrase(const std::string& passphrase, const HashClass& hashClass) {
     if (m_keyReady)
-        Wipe();
+        wipe();
     std::vector<uint8_t> digest;
     // The digest is key material: overwritten with 0xFF on every way out, failures included.
     struct DigestWiper {
@@ -64,35 +63,35 @@ void TCL_cipher::SetupFromPassphrase(const std::string& passphrase,
         ~DigestWiper() { wipeBytes(d.data(), 0xFF, d.size()); }
     } wiper{digest};
     try {
-        const int hashSize = hashClass.HashSize();
+        const int hashSize = hashClass.hashSize();
         if (hashSize < 0)
-            throw ECL_cipher("negative hash size");
+            throw CipherError("negative hash size");
         digest.resize(static_cast<std::size_t>(hashSize) / 8);
         {
             // Owned by this cipher for its short life; freed before keying.
-            std::unique_ptr<TCL_hash> hash(hashClass.Create(this));
+            std::unique_ptr<Hash> hash(hashClass.create(this));
             if (!hash)
-                throw ECL_cipher("no hash object");
-            hash->StartDigest();
-            hash->HashText(passphrase);
-            hash->FinishDigest(digest.data());
+                throw CipherError("no hash object");
+            hash->startDigest();
+            hash->hashText(passphrase);
+            hash->finishDigest(digest.data());
         }
-        const int keySize = MaxKeySize() < hashSize ? MaxKeySize() : hashSize;
-        SetupKey(digest.data(), static_cast<uint32_t>(keySize), nullptr);
+        const int keySize = maxKeySize() < hashSize ? maxKeySize() : hashSize;
+        setupKey(digest.data(), static_cast<uint32_t>(keySize), nullptr);
     } catch (...) {
-        throw ECL_cipher("Unable to allocate sufficient memory for hash digest");
+        throw CipherError("Unable to allocate sufficient memory for hash digest");
     }
 }
 
-uint32_t TCL_cipher::EncipherStream(TStream& input, TStream& output, uint32_t size) {
+uint32_t Cipher::encipherStream(Stream& input, Stream& output, uint32_t size) {
     return processStream(input, output, size, true);
 }
 
-uint32_t TCL_cipher::DecipherStream(TStream& input, TStream& output, uint32_t size) {
+uint32_t Cipher::decipherStream(Stream& input, Stream& output, uint32_t size) {
     return processStream(input, output, size, false);
 }
 
-uint32_t TCL_cipher::processStream(TStream& input, TStream& output, uint32_t size, bool encipher) {
+uint32_t Cipher::processStream(Stream& input, Stream& output, uint32_t size, bool enciphering) {
     constexpr uint32_t chunkSize = 8192;
     uint8_t buffer[chunkSize];
     // The buffer holds plain text for a while; leave nothing of it on the stack.
@@ -103,15 +102,15 @@ uint32_t TCL_cipher::processStream(TStream& input, TStream& output, uint32_t siz
 
     uint32_t total = 0;
     auto pass = [&](uint32_t want) {
-        uint32_t n = input.Read(buffer, want);
+        uint32_t n = input.read(buffer, want);
         if (n > want) // a stream never gets to claim more than the buffer took
             n = want;
         total += n;
-        if (encipher)
-            Encipher(buffer, buffer, n);
+        if (enciphering)
+            encipher(buffer, buffer, n);
         else
-            Decipher(buffer, buffer, n);
-        output.Write(buffer, n);
+            decipher(buffer, buffer, n);
+        output.write(buffer, n);
     };
     for (uint32_t i = 0; i < size / chunkSize; ++i)
         pass(chunkSize);
@@ -121,57 +120,57 @@ uint32_t TCL_cipher::processStream(TStream& input, TStream& output, uint32_t siz
 }
 
 // ============================================================================================
-// TCL_blockcipher
+// BlockCipher
 // ============================================================================================
 
-void TCL_blockcipher::Encipher(const void* in, void* out, uint32_t count) {
+void BlockCipher::encipher(const void* in, void* out, uint32_t count) {
     switch (m_cipherMode) {
-    case cmCBC:
-        EncipherCBC(in, out, count);
+    case CipherMode::Cbc:
+        encipherCbc(in, out, count);
         break;
-    case cmCFB8bit:
-        EncipherCFB8bit(in, out, count);
+    case CipherMode::Cfb8Bit:
+        encipherCfb8Bit(in, out, count);
         break;
-    case cmCFBblock:
-        EncipherCFBblock(in, out, count);
+    case CipherMode::CfbBlock:
+        encipherCfbBlock(in, out, count);
         break;
-    case cmOFB:
-        EncipherOFB(in, out, count);
+    case CipherMode::Ofb:
+        encipherOfb(in, out, count);
         break;
-    case cmCTR:
-        EncipherCTR(in, out, count);
+    case CipherMode::Ctr:
+        encipherCtr(in, out, count);
         break;
     }
 }
 
-void TCL_blockcipher::Decipher(const void* in, void* out, uint32_t count) {
+void BlockCipher::decipher(const void* in, void* out, uint32_t count) {
     switch (m_cipherMode) {
-    case cmCBC:
-        DecipherCBC(in, out, count);
+    case CipherMode::Cbc:
+        decipherCbc(in, out, count);
         break;
-    case cmCFB8bit:
-        DecipherCFB8bit(in, out, count);
+    case CipherMode::Cfb8Bit:
+        decipherCfb8Bit(in, out, count);
         break;
-    case cmCFBblock:
-        DecipherCFBblock(in, out, count);
+    case CipherMode::CfbBlock:
+        decipherCfbBlock(in, out, count);
         break;
-    case cmOFB:
-        DecipherOFB(in, out, count);
+    case CipherMode::Ofb:
+        decipherOfb(in, out, count);
         break;
-    case cmCTR:
-        DecipherCTR(in, out, count);
+    case CipherMode::Ctr:
+        decipherCtr(in, out, count);
         break;
     }
 }
 
-std::string TCL_blockcipher::EncipherText(const std::string& text) {
+std::string BlockCipher::encipherText(const std::string& text) {
     std::string result(text.size(), '\0');
-    EncipherCFB8bit(text.data(), result.data(), static_cast<uint32_t>(text.size()));
-    return EncodeBase64Text(result);
+    encipherCfb8Bit(text.data(), result.data(), static_cast<uint32_t>(text.size()));
+    return encodeBase64Text(result);
 }
 
-std::string TCL_blockcipher::DecipherText(const std::string& text) {
-    std::string result = DecodeBase64Text(text);
-    DecipherCFB8bit(result.data(), result.data(), static_cast<uint32_t>(result.size()));
+std::string BlockCipher::decipherText(const std::string& text) {
+    std::string result = decodeBase64Text(text);
+    decipherCfb8Bit(result.data(), result.data(), static_cast<uint32_t>(result.size()));
     return result;
 }

@@ -12,24 +12,24 @@ inline uint32_t rotl(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-TCL_hash* createSha1(TComponent* owner) {
-    return new TCL_sha1(owner);
+Hash* createSha1(Component* owner) {
+    return new Sha1(owner);
 }
 
 } // namespace
 
-const TCL_hashclass& TCL_sha1::Class() {
-    static const TCL_hashclass descriptor{&TCL_sha1::ClassHashSize, &createSha1};
+const HashClass& Sha1::hashClass() {
+    static const HashClass descriptor{&Sha1::classHashSize, &createSha1};
     return descriptor;
 }
 
-TCL_sha1::~TCL_sha1() {
+Sha1::~Sha1() {
     if (m_hashReady)
-        Wipe();
+        wipe();
 }
 
-void TCL_sha1::StartDigest() {
-    Wipe();
+void Sha1::startDigest() {
+    wipe();
     m_digestState[0] = 0x67452301;
     m_digestState[1] = 0xEFCDAB89;
     m_digestState[2] = 0x98BADCFE;
@@ -38,9 +38,9 @@ void TCL_sha1::StartDigest() {
     m_hashReady = true;
 }
 
-void TCL_sha1::HashBytes(const void* buffer, uint32_t size) {
+void Sha1::hashBytes(const void* buffer, uint32_t size) {
     if (!m_hashReady)
-        throw ECL_hash("Hash not initialized");
+        throw HashError("Hash not initialized");
     // 64-bit bit count, modulo 2^64.
     const uint32_t lowAdd = size << 3;
     m_bitCountHigh += size >> 29;
@@ -64,9 +64,9 @@ void TCL_sha1::HashBytes(const void* buffer, uint32_t size) {
     }
 }
 
-void TCL_sha1::FinishDigest(void* digest) {
+void Sha1::finishDigest(void* digest) {
     if (!m_hashReady)
-        throw ECL_hash("Hash not initialized");
+        throw HashError("Hash not initialized");
     m_blockBuffer[m_bufferFill] = 0x80;
     // No room left for the length: this block ends with the 0x80 and zeros, a fresh one follows.
     if (m_bufferFill >= 56)
@@ -77,10 +77,10 @@ void TCL_sha1::FinishDigest(void* digest) {
     auto* out = static_cast<uint8_t*>(digest);
     for (int i = 0; i < 5; ++i)
         store32be(out + 4 * i, m_digestState[i]);
-    Wipe();
+    wipe();
 }
 
-void TCL_sha1::Wipe() {
+void Sha1::wipe() {
     m_bitCountHigh = 0;
     m_bitCountLow = 0;
     m_bufferFill = 0;
@@ -89,7 +89,7 @@ void TCL_sha1::Wipe() {
     m_hashReady = false;
 }
 
-void TCL_sha1::compressBlock() {
+void Sha1::compressBlock() {
     m_bufferFill = 0;
     uint32_t w[80];
     for (int t = 0; t < 16; ++t)
@@ -125,20 +125,20 @@ void TCL_sha1::compressBlock() {
     wipeBytes(m_blockBuffer, 0, sizeof m_blockBuffer);
 }
 
-bool TCL_sha1::ClassSelfCheck() {
+bool Sha1::classSelfCheck() {
     static const uint8_t digestA[20] = {0xA9, 0x99, 0x3E, 0x36, 0x47, 0x06, 0x81, 0x6A, 0xBA, 0x3E,
                                         0x25, 0x71, 0x78, 0x50, 0xC2, 0x6C, 0x9C, 0xD0, 0xD8, 0x9D};
     static const uint8_t digestB[20] = {0x84, 0x98, 0x3E, 0x44, 0x1C, 0x3B, 0xD2, 0x6E, 0xBA, 0xAE,
                                         0x4A, 0xA1, 0xF9, 0x51, 0x29, 0xE5, 0xE5, 0x46, 0x70, 0xF1};
-    TCL_sha1 hash(nullptr);
+    Sha1 hash(nullptr);
     uint8_t scratch[20];
-    hash.StartDigest();
-    hash.HashText("abc");
-    hash.FinishDigest(scratch);
+    hash.startDigest();
+    hash.hashText("abc");
+    hash.finishDigest(scratch);
     const bool okA = std::memcmp(scratch, digestA, 20) == 0;
-    hash.StartDigest();
-    hash.HashText("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
-    hash.FinishDigest(scratch);
+    hash.startDigest();
+    hash.hashText("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
+    hash.finishDigest(scratch);
     const bool okB = std::memcmp(scratch, digestB, 20) == 0;
     return okA && okB;
 }

@@ -7,36 +7,36 @@
 
 #include <cstdint>
 
-class TCL_sha1 final : public TCL_hash {
+class Sha1 final : public Hash {
 public:
-    explicit TCL_sha1(TComponent* owner = nullptr) : TCL_hash(owner) {}
-    ~TCL_sha1() override;
+    explicit Sha1(Component* owner = nullptr) : Hash(owner) {}
+    ~Sha1() override;
 
-    static int ClassId() { return 2; }
-    static std::string ClassAlgorithm() { return "SHA1"; }
-    static int ClassHashSize() { return 160; }
+    static int classId() { return 2; }
+    static std::string classAlgorithm() { return "SHA1"; }
+    static int classHashSize() { return 160; }
     // Known answers of FIPS 180-1 Appendices A and B.
-    static bool ClassSelfCheck();
-    // The descriptor handed to TCL_cipher::SetupFromPassphrase.
-    static const TCL_hashclass& Class();
+    static bool classSelfCheck();
+    // The descriptor handed to Cipher::setupFromPassphrase.
+    static const HashClass& hashClass();
 
-    int Id() const override { return ClassId(); }
-    std::string Algorithm() const override { return ClassAlgorithm(); }
-    int HashSize() const override { return ClassHashSize(); }
-    bool SelfCheck() const override { return ClassSelfCheck(); }
+    int id() const override { return classId(); }
+    std::string algorithm() const override { return classAlgorithm(); }
+    int hashSize() const override { return classHashSize(); }
+    bool selfCheck() const override { return classSelfCheck(); }
 
-    void StartDigest() override;
-    // Raises ECL_hash "Hash not initialized" unless started; writes 20 bytes, then wipes.
-    void FinishDigest(void* digest) override;
-    void Wipe() override;
-    // Raises ECL_hash "Hash not initialized" unless started, also for size 0.
-    void HashBytes(const void* buffer, uint32_t size) override;
+    void startDigest() override;
+    // Raises HashError "Hash not initialized" unless started; writes 20 bytes, then wipes.
+    void finishDigest(void* digest) override;
+    void wipe() override;
+    // Raises HashError "Hash not initialized" unless started, also for size 0.
+    void hashBytes(const void* buffer, uint32_t size) override;
 
-    uint32_t BitCountHigh() const { return m_bitCountHigh; }
-    uint32_t BitCountLow() const { return m_bitCountLow; }
-    uint32_t BufferFill() const { return m_bufferFill; }
-    const uint32_t* DigestState() const { return m_digestState; }
-    const uint8_t* BlockBuffer() const { return m_blockBuffer; }
+    uint32_t bitCountHigh() const { return m_bitCountHigh; }
+    uint32_t bitCountLow() const { return m_bitCountLow; }
+    uint32_t bufferFill() const { return m_bufferFill; }
+    const uint32_t* digestState() const { return m_digestState; }
+    const uint8_t* blockBuffer() const { return m_blockBuffer; }
 
 private:
     void compressBlock();

@@ -12,40 +12,40 @@ ConversationLog::ConversationLog(Runtime& runtime, std::function<void()> exitPro
     : m_runtime(runtime), m_exitProcess(std::move(exitProcess)) {
     if (!m_exitProcess)
         m_exitProcess = [] { std::_Exit(0); };
-    m_file.SetFlushEachLine(true);
+    m_file.setFlushEachLine(true);
     // A line written is a line kept: each one reaches the disk before the turn goes on.
-    m_file.SetSyncEachLine(true);
+    m_file.setSyncEachLine(true);
 }
 
-void ConversationLog::OpenConversationLog() {
-    const std::string path = CurrentDirPath("log.txt");
-    if (FileExists(path)) {
-        m_file.OpenAppend(path);
+void ConversationLog::open() {
+    const std::string path = currentDirPath("log.txt");
+    if (fileExists(path)) {
+        m_file.openAppend(path);
     } else {
         // The log is a diary of what the user typed: a new one is for its owner's eyes only.
         // Made for appending like an existing one, so another instance that writes to it too
         // never has its lines overwritten (nor emptied, when it made the file a moment before).
-        m_file.CreateOrAppend(path, 0600);
+        m_file.createOrAppend(path, 0600);
         // Its name, too, must survive a power cut.
-        if (fileio::SyncFolderOf(path) != 0) {
+        if (fileio::syncFolderOf(path) != 0) {
             const int err = errno;
             try {
-                m_file.Close();
+                m_file.close();
             } catch (const Exception&) {
             }
-            throw EInOutError(InOutCodeFromErrno(err, path));
+            throw InOutError(inOutCodeFromErrno(err, path));
         }
     }
-    m_file.WriteLine("");
-    m_file.WriteLine(m_runtime.DateTimeText());
+    m_file.writeLine("");
+    m_file.writeLine(m_runtime.dateTimeText());
 }
 
-void ConversationLog::AppendLogLine(std::string_view text) {
-    m_file.WriteLine(text);
+void ConversationLog::appendLogLine(std::string_view text) {
+    m_file.writeLine(text);
 }
 
-void ConversationLog::CloseConversationLog() {
-    m_file.WriteLine(m_runtime.DateTimeText());
-    m_file.Close();
+void ConversationLog::closeLogAndExit() {
+    m_file.writeLine(m_runtime.dateTimeText());
+    m_file.close();
     m_exitProcess();
 }

@@ -20,22 +20,22 @@ class Runtime;
 
 class ConversationLog : public TurnLog {
 public:
-    // The stamps come from runtime.DateTimeText(); exitProcess ends the process at the end of
-    // CloseConversationLog (by default at once, with no further clean-up).
+    // The stamps come from runtime.dateTimeText(); exitProcess ends the process at the end of
+    // closeLogAndExit (by default at once, with no further clean-up).
     explicit ConversationLog(Runtime& runtime, std::function<void()> exitProcess = {});
 
     // Binds the log to the current directory's "log.txt", appends to it when it exists or
     // creates it, and writes an empty line and the time stamp. A failure to open leaves the log
     // not open.
-    void OpenConversationLog();
+    void open();
     // The text and CR LF; a log that is not open fails with "I/O error 103".
-    void AppendLogLine(std::string_view text) override;
+    void appendLogLine(std::string_view text) override;
     // The closing stamp, close, then the end of the process. If the stamp or the close fails,
     // the failure is thrown and the process goes on.
-    void CloseConversationLog();
+    void closeLogAndExit();
 
-    bool IsOpen() const { return m_file.IsOpen(); }
-    const std::string& Path() const { return m_file.Path(); }
+    bool isOpen() const { return m_file.isOpen(); }
+    const std::string& path() const { return m_file.path(); }
 
 private:
     Runtime& m_runtime;

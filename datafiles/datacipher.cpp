@@ -3,10 +3,10 @@
 
 #include "crypto/sha1.h"
 
-DataCipherPass::DataCipherPass(TComponent* owner, const std::string& passphrase)
-    : m_cipher(new TCL_blowfish(owner)) {
+DataCipherPass::DataCipherPass(Component* owner, const std::string& passphrase)
+    : m_cipher(new Blowfish(owner)) {
     try {
-        m_cipher->SetupFromPassphrase(passphrase, TCL_sha1::Class());
+        m_cipher->setupFromPassphrase(passphrase, Sha1::hashClass());
     } catch (...) {
         delete m_cipher;
         throw;
@@ -14,6 +14,6 @@ DataCipherPass::DataCipherPass(TComponent* owner, const std::string& passphrase)
 }
 
 DataCipherPass::~DataCipherPass() {
-    m_cipher->Wipe();
+    m_cipher->wipe();
     delete m_cipher;
 }

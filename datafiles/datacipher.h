@@ -1,4 +1,4 @@
-// The data-file cipher of one pass: a fresh TCL_blowfish owned by the given component and keyed
+// The data-file cipher of one pass: a fresh Blowfish owned by the given component and keyed
 // from the SHA-1 digest of the passphrase. Every pass over a data file makes its own, so each file
 // starts at the state right after keying; when the pass ends, also by a failure, the object is
 // wiped and freed.
@@ -8,19 +8,19 @@
 
 #include <string>
 
-class TComponent;
+class Component;
 
 class DataCipherPass {
 public:
-    DataCipherPass(TComponent* owner, const std::string& passphrase);
+    DataCipherPass(Component* owner, const std::string& passphrase);
     ~DataCipherPass();
 
     DataCipherPass(const DataCipherPass&) = delete;
     DataCipherPass& operator=(const DataCipherPass&) = delete;
 
-    TCL_blowfish& operator*() const { return *m_cipher; }
-    TCL_blowfish* operator->() const { return m_cipher; }
+    Blowfish& operator*() const { return *m_cipher; }
+    Blowfish* operator->() const { return m_cipher; }
 
 private:
-    TCL_blowfish* m_cipher;
+    Blowfish* m_cipher;
 };

@@ -8,20 +8,19 @@
 #include <string>
 #include <utility>
 
-class EDataFileError : public EInOutError {
+class DataFileError : public InOutError {
 public:
-    EDataFileError(int errorCode, std::string path)
-        : EInOutError(errorCode), Path(std::move(path)) {}
-    std::string Path;
+    DataFileError(int errorCode, std::string path) : InOutError(errorCode), path(std::move(path)) {}
+    std::string path;
 };
 
-// Runs step; an EInOutError it raises goes on as an EDataFileError naming path.
-template <class Step> decltype(auto) OnDataFile(const std::string& path, Step&& step) {
+// Runs step; an InOutError it raises goes on as an DataFileError naming path.
+template <class Step> decltype(auto) onDataFile(const std::string& path, Step&& step) {
     try {
         return step();
-    } catch (const EDataFileError&) {
+    } catch (const DataFileError&) {
         throw;
-    } catch (const EInOutError& e) {
-        throw EDataFileError(e.ErrorCode, path);
+    } catch (const InOutError& e) {
+        throw DataFileError(e.errorCode, path);
     }
 }

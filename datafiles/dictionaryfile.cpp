@@ -23,11 +23,11 @@ namespace {
 
 // A stream that writes into a string sized in advance, so the deciphered text lands in the
 // buffer DictionaryLines takes over, with no copy on the way.
-class TextBufferStream : public TStream {
+class TextBufferStream : public Stream {
 public:
     explicit TextBufferStream(std::string& text) : m_text(text) {}
-    uint32_t Read(void*, uint32_t) override { return 0; }
-    uint32_t Write(const void* buffer, uint32_t count) override {
+    uint32_t read(void*, uint32_t) override { return 0; }
+    uint32_t write(const void* buffer, uint32_t count) override {
         // The cipher writes at most what it read, and it reads at most the file's size, which
         // is the buffer's size; the check keeps a file that grew meanwhile from overrunning it.
         uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(count, m_text.size() - m_pos));
@@ -35,8 +35,8 @@ public:
         m_pos += room;
         return room;
     }
-    uint64_t Size() const override { return m_pos; }
-    size_t Written() const { return m_pos; }
+    uint64_t size() const override { return m_pos; }
+    size_t written() const { return m_pos; }
 
 private:
     std::string& m_text;
@@ -46,48 +46,48 @@ private:
 // The stream operations take a 32-bit size. Larger inputs go through in several calls of a
 // whole number of 8192-byte chunks, which keeps the one CBC chain running exactly as one call
 // would.
-void cipherWhole(TCL_cipher& cipher, TStream& in, TStream& out, uint64_t size, bool encipher) {
+void cipherWhole(Cipher& cipher, Stream& in, Stream& out, uint64_t size, bool encipher) {
     constexpr uint64_t maxCall = 0xFFFFE000u; // the largest multiple of 8192 below 4 GiB
     do {
         uint32_t part = static_cast<uint32_t>(std::min(size, maxCall));
         if (encipher)
-            cipher.EncipherStream(in, out, part);
+            cipher.encipherStream(in, out, part);
         else
-            cipher.DecipherStream(in, out, part);
+            cipher.decipherStream(in, out, part);
         size -= part;
     } while (size > 0);
 }
 
 // A file stream whose input/output failures name its file.
-class NamedStream : public TStream {
+class NamedStream : public Stream {
 public:
-    explicit NamedStream(TFileStream& file) : m_file(file) {}
-    uint32_t Read(void* buffer, uint32_t count) override {
-        return OnDataFile(m_file.Path(), [&] { return m_file.Read(buffer, count); });
+    explicit NamedStream(FileStream& file) : m_file(file) {}
+    uint32_t read(void* buffer, uint32_t count) override {
+        return onDataFile(m_file.path(), [&] { return m_file.read(buffer, count); });
     }
-    uint32_t Write(const void* buffer, uint32_t count) override {
-        return OnDataFile(m_file.Path(), [&] { return m_file.Write(buffer, count); });
+    uint32_t write(const void* buffer, uint32_t count) override {
+        return onDataFile(m_file.path(), [&] { return m_file.write(buffer, count); });
     }
-    uint64_t Size() const override { return m_file.Size(); }
-    void Close() {
-        OnDataFile(m_file.Path(), [&] { m_file.Close(); });
+    uint64_t size() const override { return m_file.size(); }
+    void close() {
+        onDataFile(m_file.path(), [&] { m_file.close(); });
     }
 
 private:
-    TFileStream& m_file;
+    FileStream& m_file;
 };
 
 void cipherFile(const std::string& srcPath, const std::string& dstPath,
-                const std::string& passphrase, TComponent* owner, bool encipher) {
-    TFileStream sourceFile(srcPath, TFileStream::fmOpenRead);
-    TFileStream targetFile(dstPath, TFileStream::fmCreate);
+                const std::string& passphrase, Component* owner, bool encipher) {
+    FileStream sourceFile(srcPath, FileStream::OpenRead);
+    FileStream targetFile(dstPath, FileStream::Create);
     NamedStream source(sourceFile), target(targetFile);
     {
         DataCipherPass cipher(owner, passphrase);
-        cipherWhole(*cipher, source, target, source.Size(), encipher);
+        cipherWhole(*cipher, source, target, source.size(), encipher);
     }
-    target.Close();
-    source.Close();
+    target.close();
+    source.close();
 }
 
 // The dictionary's CBC stream deciphered in place in chunks, by worker threads and by the
@@ -95,12 +95,12 @@ void cipherFile(const std::string& srcPath, const std::string& dstPath,
 //
 // Chunk k starts from the last ciphertext block of chunk k-1, which the reader keeps aside
 // before it hands chunk k-1 out, so any chunk can be deciphered as soon as it has been read.
-// The load asks for bytes through WaitFor; while the chunk it needs is not done, it deciphers
+// The load asks for bytes through waitFor; while the chunk it needs is not done, it deciphers
 // the next unclaimed chunk itself, so with no workers everything runs on the calling thread,
 // one chunk after the other.
 class ChunkedDecipher : public TextArrival {
 public:
-    ChunkedDecipher(TCL_blockcipher64& cipher, const uint8_t iv[8], char* buffer, size_t size,
+    ChunkedDecipher(BlockCipher64& cipher, const uint8_t iv[8], char* buffer, size_t size,
                     unsigned workers, size_t chunkBytes)
         : m_cipher(cipher), m_buffer(buffer), m_chunk(chunkBytes), m_prev(size / chunkBytes + 1),
           m_done(size / chunkBytes + 1, 0) {
@@ -118,7 +118,7 @@ public:
 
     // The reader has the first length bytes of the file in the buffer; ended: the file is
     // whole (length is its size). Every chunk the new bytes complete goes out.
-    void Arrived(size_t length, bool ended) {
+    void arrived(size_t length, bool ended) {
         std::lock_guard<std::mutex> lock(m_mutex);
         size_t chunks = ended ? (length + m_chunk - 1) / m_chunk : length / m_chunk;
         for (size_t k = m_chunksRead; k < chunks; ++k)
@@ -130,7 +130,7 @@ public:
         m_wake.notify_all();
     }
 
-    size_t WaitFor(size_t bytes) override {
+    size_t waitFor(size_t bytes) override {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (true) {
             const size_t ready = readyBytes();
@@ -156,7 +156,7 @@ private:
         const size_t begin = k * m_chunk;
         const size_t count = std::min(m_chunk, m_length - begin);
         lock.unlock();
-        m_cipher.DecipherCBCPart(m_prev[k].data(), m_buffer + begin, m_buffer + begin, count);
+        m_cipher.decipherCbcPart(m_prev[k].data(), m_buffer + begin, m_buffer + begin, count);
         lock.lock();
         m_done[k] = 1;
         while (m_donePrefix < m_chunksRead && m_done[m_donePrefix])
@@ -185,7 +185,7 @@ private:
         m_workers.clear();
     }
 
-    TCL_blockcipher64& m_cipher;
+    BlockCipher64& m_cipher;
     char* const m_buffer;
     const size_t m_chunk;
     std::vector<std::array<uint8_t, 8>> m_prev; // ciphertext block before chunk k
@@ -219,16 +219,16 @@ bool isLineEnd(char c) {
 // line-end character); 0 when head shows the layout broken; kNoAnswer when head, the text's first
 // bytes but not the whole text, ends before that is known.
 size_t headwordLineEnd(std::string_view head, bool whole) {
-    const size_t sep = EntrySeparator.size();
+    const size_t sep = kEntrySeparator.size();
     if (head.size() < sep + 2)
         return whole ? 0 : kNoAnswer;
-    if (head.substr(0, sep) != EntrySeparator || !isLineEnd(head[sep]))
+    if (head.substr(0, sep) != kEntrySeparator || !isLineEnd(head[sep]))
         return 0;
     const size_t headword = head[sep] == '\r' && head[sep + 1] == '\n' ? sep + 2 : sep + 1;
     const size_t end = head.find_first_of("\r\n", headword);
     if (end == std::string_view::npos)
         return whole ? 0 : kNoAnswer; // a first line and nothing after the headword: no closing
-    if (head.substr(headword, end - headword) == EntrySeparator)
+    if (head.substr(headword, end - headword) == kEntrySeparator)
         return 0;
     return end + 1;
 }
@@ -241,8 +241,9 @@ size_t closingSeparatorStart(std::string_view tail, size_t size) {
         n -= 2;
     else if (n >= 1 && isLineEnd(tail[n - 1]))
         n -= 1;
-    const size_t sep = EntrySeparator.size();
-    if (n < sep + 1 || tail.substr(n - sep, sep) != EntrySeparator || !isLineEnd(tail[n - sep - 1]))
+    const size_t sep = kEntrySeparator.size();
+    if (n < sep + 1 || tail.substr(n - sep, sep) != kEntrySeparator ||
+        !isLineEnd(tail[n - sep - 1]))
         return kNoAnswer;
     return size - tail.size() + n - sep;
 }
@@ -253,21 +254,21 @@ size_t closingSeparatorStart(std::string_view tail, size_t size) {
 
 } // namespace
 
-void EncipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, TComponent* owner) {
+void encipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, Component* owner) {
     cipherFile(srcPath, dstPath, passphrase, owner, true);
 }
 
-void DecipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, TComponent* owner) {
+void decipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, Component* owner) {
     cipherFile(srcPath, dstPath, passphrase, owner, false);
 }
 
-std::string DecipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
-                                   TComponent* owner) {
-    TFileStream sourceFile(srcPath, TFileStream::fmOpenRead);
+std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
+                                   Component* owner) {
+    FileStream sourceFile(srcPath, FileStream::OpenRead);
     NamedStream source(sourceFile);
-    uint64_t size = source.Size();
+    uint64_t size = source.size();
     // Refuse before reserving memory for a file the memo could never take.
     if (size > DictionaryLines::kCapacity)
         throw Exception("Text exceeds memo capacity");
@@ -277,35 +278,35 @@ std::string DecipherDictionaryText(const std::string& srcPath, const std::string
         DataCipherPass cipher(owner, passphrase);
         cipherWhole(*cipher, source, sink, size, false);
     }
-    text.resize(sink.Written()); // a file that shrank while being read
+    text.resize(sink.written()); // a file that shrank while being read
     return text;
 }
 
-void CheckDictionaryLayout(std::string_view text, const std::string& path) {
+void checkDictionaryLayout(std::string_view text, const std::string& path) {
     const size_t headword = headwordLineEnd(text, true);
     const size_t closing = closingSeparatorStart(text, text.size());
     if (headword == 0 || closing == kNoAnswer || closing < headword)
         refuseDamaged(path);
 }
 
-void ConvertDictionarySource(const std::string& passphrase, TComponent* owner) {
-    EncipherDictionaryFile(CurrentDirPath("data2.txt"), CurrentDirPath("data2.dat"), passphrase,
+void convertDictionarySource(const std::string& passphrase, Component* owner) {
+    encipherDictionaryFile(currentDirPath("data2.txt"), currentDirPath("data2.dat"), passphrase,
                            owner);
 }
 
-void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner) {
+void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, Component* owner) {
     // The machine's other cores decipher; this thread reads, then makes the lines and helps.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    LoadDictionaryText(lines, CurrentDirPath("data2.dat"), passphrase, owner,
+    loadDictionaryText(lines, currentDirPath("data2.dat"), passphrase, owner,
                        std::min(cores, 8u) - 1, kDictionaryChunkBytes);
 }
 
-void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
-                        const std::string& passphrase, TComponent* owner, unsigned workers,
+void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
+                        const std::string& passphrase, Component* owner, unsigned workers,
                         size_t chunkBytes) {
     chunkBytes = std::max<size_t>(8, chunkBytes / 8 * 8);
-    TFileStream source(srcPath, TFileStream::fmOpenRead);
-    const uint64_t size = source.Size();
+    FileStream source(srcPath, FileStream::OpenRead);
+    const uint64_t size = source.size();
     // Refuse before reserving memory for a file the memo could never take.
     if (size > DictionaryLines::kCapacity)
         throw Exception("Text exceeds memo capacity");
@@ -313,10 +314,10 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     // never moves, since nothing goes past the room reserved.
     std::string text;
     text.reserve(size);
-    AdviseLargeBuffer(text.data(), size);
+    adviseLargeBuffer(text.data(), size);
     DataCipherPass cipher(owner, passphrase);
     uint8_t iv[8];
-    cipher->GetChainVector(iv); // the chain right after keying
+    cipher->getChainVector(iv); // the chain right after keying
     // Declared after the buffer and the cipher: its destructor stops and joins the workers
     // before either goes, on every way out.
     ChunkedDecipher decipher(*cipher, iv, text.data(), size, workers, chunkBytes);
@@ -327,8 +328,8 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     std::string cipherTail;
     while (true) {
         const size_t want = std::min<size_t>(chunkBytes, size - text.size());
-        const size_t got = want == 0 ? 0 : OnDataFile(source.Path(), [&] {
-            return source.Read(piece.data(), uint32_t(want));
+        const size_t got = want == 0 ? 0 : onDataFile(source.path(), [&] {
+            return source.read(piece.data(), uint32_t(want));
         });
         text.append(piece.data(), got);
         const size_t keep = std::min(got, kTailBytes);
@@ -337,7 +338,7 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
             cipherTail.erase(0, cipherTail.size() - kTailBytes);
         // A short read is the end of the file (one that shrank since its size was taken).
         const bool ended = got < want || text.size() == size;
-        decipher.Arrived(text.size(), ended);
+        decipher.arrived(text.size(), ended);
         if (ended)
             break;
     }
@@ -348,19 +349,19 @@ void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     const size_t tailStart = length - cipherTail.size();
     const size_t from = tailStart == 0 ? 0 : (tailStart + 15) / 8 * 8;
     std::string plainTail(length - from, '\0');
-    cipher->DecipherCBCPart(
+    cipher->decipherCbcPart(
         from == 0 ? iv
                   : reinterpret_cast<const uint8_t*>(cipherTail.data()) + (from - 8 - tailStart),
         cipherTail.data() + (from - tailStart), plainTail.data(), plainTail.size());
     const size_t closing = closingSeparatorStart(plainTail, length);
     // The start: as much of the deciphered text as the first headword line takes.
-    size_t have = decipher.WaitFor(std::min<size_t>(length, 4096));
+    size_t have = decipher.waitFor(std::min<size_t>(length, 4096));
     size_t headword;
     while ((headword = headwordLineEnd(std::string_view(text.data(), have), have >= length)) ==
            kNoAnswer)
-        have = decipher.WaitFor(std::min(length, have * 2));
+        have = decipher.waitFor(std::min(length, have * 2));
     if (headword == 0 || closing == kNoAnswer || closing < headword)
-        refuseDamaged(source.Path());
+        refuseDamaged(source.path());
     // Bound, not moved, until the load is done: a short text's bytes live inside the string.
-    lines.LoadText(std::move(text), decipher, workers + 1);
+    lines.loadText(std::move(text), decipher, workers + 1);
 }

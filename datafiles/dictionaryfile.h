@@ -11,46 +11,46 @@
 #include <string_view>
 
 class DictionaryLines;
-class TComponent;
+class Component;
 
 // Enciphers the file srcPath into dstPath (created, replacing any file). srcPath is opened first,
 // so when it cannot be opened no dstPath is made. Messages: "Cannot open file %s",
 // "Cannot create file %s", with the full path.
-void EncipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, TComponent* owner);
+void encipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, Component* owner);
 
 // The reverse, for the content maker: srcPath deciphered into the file dstPath.
-void DecipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, TComponent* owner);
+void decipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
+                            const std::string& passphrase, Component* owner);
 
 // The deciphered text of srcPath, in memory.
-std::string DecipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
-                                   TComponent* owner);
+std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
+                                   Component* owner);
 
 // The dictionary's layout: the text opens with a separator line ("~~~"), the line after it is a
 // headword (not a separator), and its last line (less one final line end) is a separator. This
 // is what a cut-short, emptied or damaged file, or one deciphered under another passphrase,
 // lacks. Raises "Damaged dictionary file %s" with path when text does not have it.
-void CheckDictionaryLayout(std::string_view text, const std::string& path);
+void checkDictionaryLayout(std::string_view text, const std::string& path);
 
 // "data2.txt" of the working directory into "data2.dat" of the working directory. The source is
 // left in place; start-up removes it once the dictionary has loaded from "data2.dat".
-void ConvertDictionarySource(const std::string& passphrase, TComponent* owner);
+void convertDictionarySource(const std::string& passphrase, Component* owner);
 
 // Deciphers "data2.dat" of the working directory into lines. Raises "Cannot open file %s" when
 // it cannot be read, "Text exceeds memo capacity" when the text does not fit and "Damaged
 // dictionary file %s" when the deciphered text does not have the dictionary's layout (below);
 // lines keep their old content on a failure.
-void LoadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, TComponent* owner);
+void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, Component* owner);
 
 // The chunk of the deciphering work of a load, in bytes (a multiple of the 8-byte block).
 inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
 
-// The load of LoadDictionaryFile from srcPath, with the deciphering split into chunks of
+// The load of loadDictionaryFile from srcPath, with the deciphering split into chunks of
 // chunkBytes (rounded down to whole blocks) shared by workers threads and the calling thread,
 // and the search index built by as many threads plus the calling one. The layout is checked
 // before the lines are touched.
 // Every split gives the same lines and the same failures at the same points.
-void LoadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
-                        const std::string& passphrase, TComponent* owner, unsigned workers,
+void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
+                        const std::string& passphrase, Component* owner, unsigned workers,
                         size_t chunkBytes);

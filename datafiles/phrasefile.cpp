@@ -14,16 +14,16 @@ namespace {
 // enciphered line ("" at the end), atEnd tells whether the source is used up.
 template <class NextLine, class AtEnd>
 PhraseLoadStats fillPhraseTable(PhraseTable& table, NextLine nextLine, AtEnd atEnd,
-                                TCL_blockcipher& cipher) {
-    constexpr uint64_t groupCount = PhraseGroupCount;
-    constexpr uint64_t slotCount = PhraseSlotCount;
+                                BlockCipher& cipher) {
+    constexpr uint64_t groupCount = kPhraseGroupCount;
+    constexpr uint64_t slotCount = kPhraseSlotCount;
     PhraseLoadStats stats;
     uint64_t g = 0;
     do {
         uint64_t s = 0;
         bool ended;
         do {
-            std::string text = cipher.DecipherText(nextLine());
+            std::string text = cipher.decipherText(nextLine());
             ++stats.linesRead;
             ended = text.empty();
             // The table has no room past its last group or a group's last slot; those lines are
@@ -45,71 +45,71 @@ PhraseLoadStats fillPhraseTable(PhraseTable& table, NextLine nextLine, AtEnd atE
 } // namespace
 
 // Every step on source or target names its file when it fails.
-void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, TComponent* owner) {
+void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, Component* owner) {
     TextFile source;
-    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
+    onDataFile(srcPath, [&] { source.openRead(srcPath); });
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    OnDataFile(dstPath, [&] { target.Rewrite(dstPath); }); // in place only once complete
-    target.SetFlushEachLine(false); // one write per buffer; Close() reports a failure
+    onDataFile(dstPath, [&] { target.rewrite(dstPath); }); // in place only once complete
+    target.setFlushEachLine(false); // one write per buffer; close() reports a failure
     do {
-        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
-        const std::string enciphered = cipher->EncipherText(std::string(TrimText(line)));
-        OnDataFile(dstPath, [&] { target.WriteLine(enciphered); });
-    } while (!OnDataFile(srcPath, [&] { return source.Eof(); }));
-    OnDataFile(dstPath, [&] { target.Close(); });
-    OnDataFile(srcPath, [&] { source.Close(); });
+        const std::string line = onDataFile(srcPath, [&] { return source.readLine(); });
+        const std::string enciphered = cipher->encipherText(std::string(trimText(line)));
+        onDataFile(dstPath, [&] { target.writeLine(enciphered); });
+    } while (!onDataFile(srcPath, [&] { return source.eof(); }));
+    onDataFile(dstPath, [&] { target.close(); });
+    onDataFile(srcPath, [&] { source.close(); });
 }
 
-void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, TComponent* owner) {
+void decipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, Component* owner) {
     TextFile source;
-    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
+    onDataFile(srcPath, [&] { source.openRead(srcPath); });
     DataCipherPass cipher(owner, passphrase);
     TextFile target;
-    OnDataFile(dstPath, [&] { target.Rewrite(dstPath); }); // in place only once complete
-    target.SetFlushEachLine(false);
-    while (!OnDataFile(srcPath, [&] { return source.Eof(); })) {
-        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
-        const std::string deciphered = cipher->DecipherText(line);
-        OnDataFile(dstPath, [&] { target.WriteLine(deciphered); });
+    onDataFile(dstPath, [&] { target.rewrite(dstPath); }); // in place only once complete
+    target.setFlushEachLine(false);
+    while (!onDataFile(srcPath, [&] { return source.eof(); })) {
+        const std::string line = onDataFile(srcPath, [&] { return source.readLine(); });
+        const std::string deciphered = cipher->decipherText(line);
+        onDataFile(dstPath, [&] { target.writeLine(deciphered); });
     }
-    OnDataFile(dstPath, [&] { target.Close(); });
-    OnDataFile(srcPath, [&] { source.Close(); });
+    onDataFile(dstPath, [&] { target.close(); });
+    onDataFile(srcPath, [&] { source.close(); });
 }
 
-void ConvertPhraseSource(const std::string& passphrase, TComponent* owner) {
-    EncipherPhraseFile(CurrentDirPath("data.txt"), CurrentDirPath("data.dat"), passphrase, owner);
+void convertPhraseSource(const std::string& passphrase, Component* owner) {
+    encipherPhraseFile(currentDirPath("data.txt"), currentDirPath("data.dat"), passphrase, owner);
 }
 
-PhraseLoadStats LoadPhraseFile(PhraseTable& table, TextFile& dataFile,
-                               const std::string& passphrase, TComponent* owner) {
+PhraseLoadStats loadPhraseFile(PhraseTable& table, TextFile& dataFile,
+                               const std::string& passphrase, Component* owner) {
     DataCipherPass cipher(owner, passphrase);
-    const std::string path = CurrentDirPath("data.dat");
-    OnDataFile(path, [&] { dataFile.OpenRead(path); });
+    const std::string path = currentDirPath("data.dat");
+    onDataFile(path, [&] { dataFile.openRead(path); });
     return fillPhraseTable(
-        table, [&] { return OnDataFile(path, [&] { return dataFile.ReadLine(); }); },
-        [&] { return OnDataFile(path, [&] { return dataFile.Eof(); }); }, *cipher);
+        table, [&] { return onDataFile(path, [&] { return dataFile.readLine(); }); },
+        [&] { return onDataFile(path, [&] { return dataFile.eof(); }); }, *cipher);
 }
 
-PhraseLoadStats LoadPhraseSource(PhraseTable& table, const std::string& srcPath,
-                                 const std::string& passphrase, TComponent* owner) {
+PhraseLoadStats loadPhraseSource(PhraseTable& table, const std::string& srcPath,
+                                 const std::string& passphrase, Component* owner) {
     TextFile source;
-    OnDataFile(srcPath, [&] { source.OpenRead(srcPath); });
+    onDataFile(srcPath, [&] { source.openRead(srcPath); });
     DataCipherPass writer(owner, passphrase);
     DataCipherPass reader(owner, passphrase);
     // The conversion's loop runs at least once, so the enciphered file has at least one line,
     // and the load reads it to its end: nextLine stops handing out lines when the source does.
     bool first = true;
     auto nextLine = [&]() -> std::string {
-        if (!first && OnDataFile(srcPath, [&] { return source.Eof(); }))
+        if (!first && onDataFile(srcPath, [&] { return source.eof(); }))
             return {};
         first = false;
-        const std::string line = OnDataFile(srcPath, [&] { return source.ReadLine(); });
-        return writer->EncipherText(std::string(TrimText(line)));
+        const std::string line = onDataFile(srcPath, [&] { return source.readLine(); });
+        return writer->encipherText(std::string(trimText(line)));
     };
     return fillPhraseTable(
         table, nextLine,
-        [&] { return !first && OnDataFile(srcPath, [&] { return source.Eof(); }); }, *reader);
+        [&] { return !first && onDataFile(srcPath, [&] { return source.eof(); }); }, *reader);
 }

@@ -2,7 +2,7 @@
 // enciphered form that start-up loads into the phrase table.
 //
 // "data.dat" holds one line for each line of the source, trimmed and enciphered with
-// EncipherText by one cipher object for the whole file, so the CFB 8-bit chain runs on from line
+// encipherText by one cipher object for the whole file, so the CFB 8-bit chain runs on from line
 // to line and the file can only be read from its start, in order. An empty line ends a group.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 
 class PhraseTable;
-class TComponent;
+class Component;
 class TextFile;
 
 struct PhraseLoadStats {
@@ -23,18 +23,18 @@ struct PhraseLoadStats {
 // Enciphers the text file srcPath into dstPath, line by line: each line trimmed of every leading
 // and trailing character of code 32 or less, enciphered, written with CR LF. The loop runs at
 // least once, so an empty source gives one empty line. srcPath is opened before dstPath is
-// created, so an unreadable source leaves dstPath untouched. Failures raise EInOutError; those
-// of this file and the others below are EDataFileError, naming the file.
-void EncipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, TComponent* owner);
+// created, so an unreadable source leaves dstPath untouched. Failures raise InOutError; those
+// of this file and the others below are DataFileError, naming the file.
+void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, Component* owner);
 
 // The reverse, for the content maker: every line of srcPath deciphered in order by one object and
 // written to dstPath with CR LF, as many lines as srcPath has.
-void DecipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, TComponent* owner);
+void decipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
+                        const std::string& passphrase, Component* owner);
 
 // "data.txt" of the working directory into "data.dat" of the working directory.
-void ConvertPhraseSource(const std::string& passphrase, TComponent* owner);
+void convertPhraseSource(const std::string& passphrase, Component* owner);
 
 // Opens "data.dat" of the working directory into dataFile and fills table from it, group by
 // group: a group's lines go to slots 0, 1, ... and the empty text that ends it into the slot
@@ -43,11 +43,11 @@ void ConvertPhraseSource(const std::string& passphrase, TComponent* owner);
 // keep the chain in step) and then dropped; the stats count them. Slots the file does not reach
 // keep what they held. A failure part-way leaves the groups read so far in the table, which is
 // why the caller's table is filled rather than a new one returned.
-PhraseLoadStats LoadPhraseFile(PhraseTable& table, TextFile& dataFile,
-                               const std::string& passphrase, TComponent* owner);
+PhraseLoadStats loadPhraseFile(PhraseTable& table, TextFile& dataFile,
+                               const std::string& passphrase, Component* owner);
 
 // Fills table from a plain source as if it had been converted and then loaded: every line
 // trimmed, enciphered and deciphered again by the same pair of passes. Writes no file; used to
 // check a data folder without touching it.
-PhraseLoadStats LoadPhraseSource(PhraseTable& table, const std::string& srcPath,
-                                 const std::string& passphrase, TComponent* owner);
+PhraseLoadStats loadPhraseSource(PhraseTable& table, const std::string& srcPath,
+                                 const std::string& passphrase, Component* owner);

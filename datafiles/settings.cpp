@@ -6,25 +6,23 @@
 
 #include <array>
 
-TDriveSettings DriveSettings;
-
 namespace {
 
 struct DriveKey {
     const char* section;
     const char* key;
-    uint8_t TDriveSettings::*field;
+    uint8_t DriveSettings::*field;
     uint8_t createdValue;
 };
 
 // In the order the file is read and written.
-const std::array<DriveKey, 6> driveKeys{{
-    {"desires", "money", &TDriveSettings::money, 0},
-    {"desires", "runtime", &TDriveSettings::runtime, 5},
-    {"desires", "volume", &TDriveSettings::volume, 5},
-    {"emotions", "interest", &TDriveSettings::interest, 5},
-    {"emotions", "anger", &TDriveSettings::anger, 5},
-    {"emotions", "sex", &TDriveSettings::sex, 5},
+const std::array<DriveKey, 6> kDriveKeys{{
+    {"desires", "money", &DriveSettings::money, 0},
+    {"desires", "runtime", &DriveSettings::runtime, 5},
+    {"desires", "volume", &DriveSettings::volume, 5},
+    {"emotions", "interest", &DriveSettings::interest, 5},
+    {"emotions", "anger", &DriveSettings::anger, 5},
+    {"emotions", "sex", &DriveSettings::sex, 5},
 }};
 
 bool readHex(std::string_view digits, uint32_t& value) {
@@ -49,37 +47,37 @@ bool readHex(std::string_view digits, uint32_t& value) {
 
 } // namespace
 
-uint8_t DriveValue(const std::string& text) {
+uint8_t driveValue(const std::string& text) {
     uint32_t bits = 0;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         if (!readHex(std::string_view(text).substr(2), bits))
             bits = 0;
     } else {
         int32_t value;
-        bits = TryStrToInt(text, value) ? static_cast<uint32_t>(value) : 0;
+        bits = tryStrToInt(text, value) ? static_cast<uint32_t>(value) : 0;
     }
     return static_cast<uint8_t>(bits & 0xFF);
 }
 
-void LoadDriveSettings() {
-    const std::string path = CurrentDirPath("settings.ini");
-    TIniFile ini(path);
-    if (FileExists(path)) {
+void loadDriveSettings(DriveSettings& settings) {
+    const std::string path = currentDirPath("settings.ini");
+    IniFile ini(path);
+    if (fileExists(path)) {
         // All six from one pass over the file: a large file is read once, not once per key.
-        std::array<TIniKey, driveKeys.size()> keys;
-        for (size_t i = 0; i < driveKeys.size(); ++i)
-            keys[i] = {driveKeys[i].section, driveKeys[i].key, "0"};
-        const std::vector<std::string> values = ini.ReadStrings(keys);
-        for (size_t i = 0; i < driveKeys.size(); ++i)
-            DriveSettings.*driveKeys[i].field = DriveValue(values[i]);
+        std::array<IniKey, kDriveKeys.size()> keys;
+        for (size_t i = 0; i < kDriveKeys.size(); ++i)
+            keys[i] = {kDriveKeys[i].section, kDriveKeys[i].key, "0"};
+        const std::vector<std::string> values = ini.readStrings(keys);
+        for (size_t i = 0; i < kDriveKeys.size(); ++i)
+            settings.*kDriveKeys[i].field = driveValue(values[i]);
         return;
     }
-    for (const DriveKey& k : driveKeys)
-        ini.WriteInteger(k.section, k.key, k.createdValue);
-    for (const DriveKey& k : driveKeys)
-        DriveSettings.*k.field = k.createdValue;
+    for (const DriveKey& k : kDriveKeys)
+        ini.writeInteger(k.section, k.key, k.createdValue);
+    for (const DriveKey& k : kDriveKeys)
+        settings.*k.field = k.createdValue;
 }
 
-std::string DataPassphrase() {
-    return TIniFile(CurrentDirPath("settings.ini")).ReadString("data", "passphrase", "");
+std::string dataPassphrase() {
+    return IniFile(currentDirPath("settings.ini")).readString("data", "passphrase", "");
 }

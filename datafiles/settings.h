@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-// Six 8-bit values, all 0 until LoadDriveSettings has run. Nothing in the program reads them yet;
-// they are kept for the whole run.
-struct TDriveSettings {
+// Six 8-bit values, all 0 until loadDriveSettings has filled them. Nothing in the program reads
+// them yet; the window keeps them for the whole run.
+struct DriveSettings {
     uint8_t money = 0;    // [desires]
     uint8_t runtime = 0;  // [desires]
     uint8_t volume = 0;   // [desires]
@@ -16,23 +16,21 @@ struct TDriveSettings {
     uint8_t anger = 0;    // [emotions]
     uint8_t sex = 0;      // [emotions]
 
-    bool operator==(const TDriveSettings&) const = default;
+    bool operator==(const DriveSettings&) const = default;
 };
 
-extern TDriveSettings DriveSettings;
-
-// Reads "settings.ini" from the working directory into DriveSettings, or, when there is no such
+// Reads "settings.ini" from the working directory into settings, or, when there is no such
 // file, writes the defaults (money 0, runtime 5, volume 5, interest 5, anger 5, sex 5) key by key
 // and then sets the values. An existing file is never written. A write failure raises
-// "Unable to write to %s" and leaves DriveSettings as they were.
-void LoadDriveSettings();
+// "Unable to write to %s" and leaves settings as they were.
+void loadDriveSettings(DriveSettings& settings);
 
 // A value text of the settings file as a drive value: "0x"/"0X" followed by hexadecimal digits
 // when the text is longer than two characters, otherwise an integer in the platform's way;
 // anything unreadable is 0; only the low 8 bits are kept (300 gives 44).
-uint8_t DriveValue(const std::string& text);
+uint8_t driveValue(const std::string& text);
 
 // The passphrase the data files are enciphered under: key "passphrase" of section "data" in
 // "settings.ini" in the working directory, less blanks and tabs around it; "" when the key or
 // the file is missing. Never write it to the log or show it anywhere.
-std::string DataPassphrase();
+std::string dataPassphrase();

@@ -10,31 +10,31 @@
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 
-void RunStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, TComponent* owner) {
-    runtime.Randomize(runtime.MillisecondsSinceMidnightUtc());
+void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
+                        ConversationLog& log, DriveSettings& drives, Component* owner) {
+    runtime.randomize(runtime.millisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
     // finds them complete.
-    const FolderLock lock(CurrentDirPath("."));
-    const std::string passphrase = DataPassphrase();
+    const FolderLock lock(currentDirPath("."));
+    const std::string passphrase = dataPassphrase();
 
-    if (FileExists(CurrentDirPath("data.txt")))
-        ConvertPhraseSource(passphrase, owner);
+    if (fileExists(currentDirPath("data.txt")))
+        convertPhraseSource(passphrase, owner);
     TextFile phraseFile;
-    LoadPhraseFile(phrases, phraseFile, passphrase, owner);
+    loadPhraseFile(phrases, phraseFile, passphrase, owner);
 
     bool madeDictionary = false;
-    if (!FileExists(CurrentDirPath("data2.dat"))) {
-        ConvertDictionarySource(passphrase, owner);
+    if (!fileExists(currentDirPath("data2.dat"))) {
+        convertDictionarySource(passphrase, owner);
         madeDictionary = true;
     }
-    LoadDictionaryFile(lines, passphrase, owner);
+    loadDictionaryFile(lines, passphrase, owner);
     // The plain text served only to make "data2.dat"; from now on that file is the dictionary.
     if (madeDictionary)
-        DeleteFile(CurrentDirPath("data2.txt"));
+        deleteFile(currentDirPath("data2.txt"));
 
-    phraseFile.Close();
-    log.OpenConversationLog();
-    LoadDriveSettings();
+    phraseFile.close();
+    log.open();
+    loadDriveSettings(drives);
 }

@@ -9,23 +9,25 @@
 //      (a failed removal is ignored); a "data2.txt" beside an existing "data2.dat" is left alone;
 //   6. close "data.dat";
 //   7. open the conversation log;
-//   8. read or create "settings.ini" into DriveSettings.
+//   8. read or create "settings.ini" into the drive settings.
 // A failure ends the sequence at its step and is thrown on with its message; the caller shows it
 // and the program runs with what the completed steps set up. Nothing is retried or undone.
 // That is why the sequence fills objects the caller owns (the phrase table, the dictionary lines,
-// the log) rather than returning new ones: when a later step fails, or the phrase load fails
-// part-way, what was loaded is already in the caller's hands and reaches the engine all the same.
-// From reading the passphrase to reading the settings, the sequence holds the working directory's
-// FolderLock, so two starts in one folder do their file work one after the other, never at once.
+// the log, the drive settings) rather than returning new ones: when a later step fails, or the
+// phrase load fails part-way, what was loaded is already in the caller's hands and reaches the
+// engine all the same. From reading the passphrase to reading the settings, the sequence holds the
+// working directory's FolderLock, so two starts in one folder do their file work one after the
+// other, never at once.
 #pragma once
 
 class ConversationLog;
 class DictionaryLines;
 class PhraseTable;
 class Runtime;
-class TComponent;
+class Component;
+struct DriveSettings;
 
-// Fills phrases (a new, empty table) and lines, opens log; owner owns the cipher object of each
-// pass while the pass runs.
-void RunStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, TComponent* owner);
+// Fills phrases (a new, empty table), lines and drives, opens log; owner owns the cipher object of
+// each pass while the pass runs.
+void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
+                        ConversationLog& log, DriveSettings& drives, Component* owner);

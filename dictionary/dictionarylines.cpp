@@ -13,22 +13,22 @@
 #include <utility>
 
 DictionaryLines::DictionaryLines(size_t capacity) {
-    LoadText("Memo3"); // before the capacity is set, so it loads whatever the capacity
+    loadText("Memo3"); // before the capacity is set, so it loads whatever the capacity
     m_capacity = capacity < kCapacity ? capacity : kCapacity;
 }
 
-void DictionaryLines::LoadText(std::string text) {
+void DictionaryLines::loadText(std::string text) {
     WholeText whole(text.size());
-    LoadText(std::move(text), whole); // binds the parameter; it is moved from at the end
+    loadText(std::move(text), whole); // binds the parameter; it is moved from at the end
 }
 
-void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigned indexThreads,
+void DictionaryLines::loadText(std::string&& text, TextArrival& arrival, unsigned indexThreads,
                                size_t distinctHint) {
     // Whatever way this ends, the text has arrived whole before its buffer can go.
     struct WholeBeforeLeaving {
         TextArrival& arrival;
         size_t size;
-        ~WholeBeforeLeaving() { arrival.WaitFor(size); }
+        ~WholeBeforeLeaving() { arrival.waitFor(size); }
     } whole{arrival, text.size()};
     if (text.size() > m_capacity)
         throw Exception("Text exceeds memo capacity");
@@ -36,7 +36,7 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     // Build into a fresh object and swap at the end, so a failure leaves the old content.
     DictionaryLines fresh{NoInit{}};
     LineStarts& starts = fresh.m_starts;
-    starts.Reserve(text.size() / 24 + 16); // about the line density of a dictionary
+    starts.reserve(text.size() / 24 + 16); // about the line density of a dictionary
 
     // Remove the line ends in place, moving each line's content down to where the previous
     // one ended, in the pass that finds its end; the write position never passes the read position,
@@ -47,10 +47,10 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     DistinctCounter distinct;
     uint32_t lastStart = 0;
     auto emit = [&](uint32_t start) {
-        if (starts.Size() != 0)
-            distinct.Add(
+        if (starts.size() != 0)
+            distinct.add(
                 foldedhash::mixed(foldedhash::foldedHash(buf + lastStart, start - lastStart)));
-        starts.Push(start);
+        starts.push(start);
         lastStart = start;
     };
     size_t ready = 0; // bytes arrived
@@ -64,7 +64,7 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
                 buf);
             if (read < ready || ready == size)
                 break;
-            ready = arrival.WaitFor(ready + 1);
+            ready = arrival.waitFor(ready + 1);
         }
         const size_t len = read - begin;
         const bool atEnd = read == size;
@@ -76,7 +76,7 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
             break;
         if (buf[read] == '\r' && read + 1 < size) {
             if (read + 1 >= ready)
-                ready = arrival.WaitFor(read + 2);
+                ready = arrival.waitFor(read + 2);
             if (buf[read + 1] == '\n')
                 ++read;
         }
@@ -85,16 +85,16 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     text.resize(write); // shrinking keeps the allocation: no copy of the text
     // The line ends' room at the end goes back to the system (past the terminating zero).
     if (size > write + 1)
-        ReleaseUnusedPages(buf + write + 1, size - write - 1);
+        releaseUnusedPages(buf + write + 1, size - write - 1);
     emit(static_cast<uint32_t>(write));
-    starts.TrimExcess();
+    starts.trimExcess();
     fresh.m_text = std::move(text);
 
     // The table is sized for the estimate with a margin of several standard errors; should the
     // lines still hold more distinct ones, the index is made again for as many as there are lines.
-    const uint32_t count = static_cast<uint32_t>(fresh.LineCount());
+    const uint32_t count = static_cast<uint32_t>(fresh.lineCount());
     const double expected =
-        distinctHint != 0 ? static_cast<double>(distinctHint) : distinct.Estimate() * 1.06 + 64;
+        distinctHint != 0 ? static_cast<double>(distinctHint) : distinct.estimate() * 1.06 + 64;
     const uint32_t bound = expected < count ? static_cast<uint32_t>(expected) : count;
     fresh.buildIndex(indexThreads, bound);
 
@@ -102,13 +102,13 @@ void DictionaryLines::LoadText(std::string&& text, TextArrival& arrival, unsigne
     *this = std::move(fresh);
 }
 
-std::string_view DictionaryLines::Line(int i) const {
-    if (i < 0 || i >= LineCount())
+std::string_view DictionaryLines::line(int i) const {
+    if (i < 0 || i >= lineCount())
         return {};
     const uint32_t begin = m_starts[static_cast<uint32_t>(i)];
     return std::string_view(m_text.data() + begin, m_starts[static_cast<uint32_t>(i) + 1] - begin);
 }
 
-size_t DictionaryLines::BytesHeld() const {
-    return m_text.capacity() + m_starts.BytesHeld() + m_slots.size() * sizeof(uint32_t);
+size_t DictionaryLines::bytesHeld() const {
+    return m_text.capacity() + m_starts.bytesHeld() + m_slots.size() * sizeof(uint32_t);
 }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-double DistinctCounter::Estimate() const {
+double DistinctCounter::estimate() const {
     double sum = 0;
     int zeros = 0;
     for (uint8_t r : m_rank) {

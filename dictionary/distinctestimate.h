@@ -14,14 +14,14 @@
 // (linear counting).
 class DistinctCounter {
 public:
-    void Add(uint64_t mix) {
+    void add(uint64_t mix) {
         const uint32_t reg = static_cast<uint32_t>(mix >> (64 - kBits));
         const uint64_t below = (mix << kBits) | (uint64_t(1) << (kBits - 1));
         const uint8_t rank = static_cast<uint8_t>(std::countl_zero(below) + 1);
         m_rank[reg] = std::max(m_rank[reg], rank);
     }
 
-    double Estimate() const;
+    double estimate() const;
 
 private:
     static constexpr int kBits = 12;

@@ -1,5 +1,5 @@
 // The hash of a dictionary line as the search compares it, case folded under Windows-1252
-// (FoldCp1252), and the folded comparison itself. Hashing runs over the whole 40 MB text at
+// (foldCp1252), and the folded comparison itself. Hashing runs over the whole 40 MB text at
 // every load, so it takes eight bytes at a time: plain ASCII words are folded with a few word
 // operations and only the others go byte by byte through the fold table.
 #pragma once
@@ -26,7 +26,7 @@ inline uint64_t foldedWord(uint64_t w) {
     }
     uint64_t out = 0;
     for (int i = 7; i >= 0; --i)
-        out = (out << 8) | FoldCp1252(static_cast<uint8_t>(w >> (8 * i)));
+        out = (out << 8) | foldCp1252(static_cast<uint8_t>(w >> (8 * i)));
     return out;
 }
 
@@ -53,12 +53,12 @@ inline uint64_t foldedHash(const char* p, size_t n) {
         for (; n >= 8; n -= 8, p += 8) { // big-endian machines: whole words byte by byte
             uint64_t v = 0;
             for (int i = 7; i >= 0; --i)
-                v = (v << 8) | FoldCp1252(static_cast<uint8_t>(p[i]));
+                v = (v << 8) | foldCp1252(static_cast<uint8_t>(p[i]));
             h = (h + v) * mul;
             h ^= h >> 32;
         }
         for (size_t i = n; i > 0; --i)
-            w = (w << 8) | FoldCp1252(static_cast<uint8_t>(p[i - 1]));
+            w = (w << 8) | foldCp1252(static_cast<uint8_t>(p[i - 1]));
     }
     h = (h + w) * mul;
     return h ^ (h >> 32);
@@ -72,7 +72,7 @@ inline uint64_t mixed(uint64_t hash) {
 // Whether the n bytes at a and b are the same under case folding.
 inline bool foldedSame(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        if (FoldCp1252(static_cast<uint8_t>(a[i])) != FoldCp1252(static_cast<uint8_t>(b[i])))
+        if (foldCp1252(static_cast<uint8_t>(a[i])) != foldCp1252(static_cast<uint8_t>(b[i])))
             return false;
     return true;
 }

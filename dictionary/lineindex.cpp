@@ -1,5 +1,5 @@
 // The search index of DictionaryLines: a hash table over the case-folded distinct lines, built
-// by one or several threads once the lines are made, and FindLine's lookup in it.
+// by one or several threads once the lines are made, and findLine's lookup in it.
 #include "dictionary/dictionarylines.h"
 
 #include "dictionary/bytescan.h"
@@ -14,7 +14,7 @@
 
 // The index for at most distinct distinct lines, or, when there are more, for every line.
 void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
-    const uint32_t count = static_cast<uint32_t>(LineCount());
+    const uint32_t count = static_cast<uint32_t>(lineCount());
     // An entry holds line + 1 in its low bits and bits of the line's hash above them, so a
     // probe passes over other lines without reading their text.
     m_lineMask = (uint32_t(2) << (std::bit_width(count) - (count != 0))) - 1;
@@ -39,10 +39,10 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
 // With several threads each takes runs of lines in turn, and all share the table: a free
 // slot is claimed by compare-and-swap, and of two equal lines the one with the lower number
 // takes the slot whichever thread came first, so every line is reachable from its home slot and
-// FindLine answers as with one thread; only the order of unequal lines inside a probe run may
+// findLine answers as with one thread; only the order of unequal lines inside a probe run may
 // differ.
 bool DictionaryLines::fillIndex(unsigned threads, uint32_t distinct) {
-    const uint32_t count = static_cast<uint32_t>(LineCount());
+    const uint32_t count = static_cast<uint32_t>(lineCount());
     std::atomic<uint32_t> claimed{0};
     std::atomic<bool> over{false};
     const unsigned parts = count < 65536 ? 1 : std::clamp(threads, 1u, 16u);
@@ -175,7 +175,7 @@ bool DictionaryLines::sameLine(uint32_t line, const char* p, size_t n) const {
     return bytescan::sameBytes(text, p, n) || foldedhash::foldedSame(text, p, n);
 }
 
-int DictionaryLines::FindLine(std::string_view s) const {
+int DictionaryLines::findLine(std::string_view s) const {
     const uint32_t size = static_cast<uint32_t>(m_slots.size());
     if (size == 0)
         return -1; // a moved-from store

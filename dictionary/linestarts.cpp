@@ -1,7 +1,7 @@
 // LineStarts: the rare wide blocks, and the reserve given back.
 #include "dictionary/linestarts.h"
 
-void LineStarts::Reserve(size_t count) {
+void LineStarts::reserve(size_t count) {
     m_offset.reserve(count);
     m_base.reserve(count / kBlock + 1);
 }
@@ -21,7 +21,7 @@ void LineStarts::pushWide(uint32_t start) {
     m_offset.push_back(0);
 }
 
-void LineStarts::TrimExcess() {
+void LineStarts::trimExcess() {
     // Reserved room never written costs no memory; only a reserve of more than twice what was
     // used is worth a copy to give back.
     if (m_offset.capacity() / 2 > m_offset.size())
@@ -30,7 +30,7 @@ void LineStarts::TrimExcess() {
         m_base.shrink_to_fit();
 }
 
-size_t LineStarts::BytesHeld() const {
+size_t LineStarts::bytesHeld() const {
     return m_base.capacity() * sizeof(uint32_t) + m_offset.capacity() * sizeof(uint16_t) +
            m_wide.capacity() * sizeof(uint32_t);
 }

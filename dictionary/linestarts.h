@@ -11,9 +11,9 @@
 
 class LineStarts {
 public:
-    void Reserve(size_t count);
+    void reserve(size_t count);
     // Appends the next start, which is not below the last one.
-    void Push(uint32_t start) {
+    void push(uint32_t start) {
         const size_t i = m_offset.size();
         if (i % kBlock == 0) {
             m_base.push_back(start);
@@ -33,10 +33,10 @@ public:
             return m_wide[size_t(base & ~kWide) * kBlock + i % kBlock];
         return base + m_offset[i];
     }
-    size_t Size() const { return m_offset.size(); }
+    size_t size() const { return m_offset.size(); }
     // Gives back room reserved far beyond what was used.
-    void TrimExcess();
-    size_t BytesHeld() const;
+    void trimExcess();
+    size_t bytesHeld() const;
 
 private:
     // Push for a start that its block's 16-bit offsets cannot hold, or in a block already whole.

@@ -1,4 +1,4 @@
-// LookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
+// lookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
 #include "dictionary/lookup.h"
 
 #include "dictionary/suffixrules.h"
@@ -10,33 +10,34 @@ const std::string kNoData = "Sorry I have no data on that word";
 
 } // namespace
 
-void WriteDefinitionBlock(TMemo& memo, const DictionaryLines& lines, int n) {
-    memo.AddLine("");
-    memo.AddLine(lines.Line(n)); // line n itself, even when it is a separator
-    const int count = lines.LineCount();
-    for (int i = n + 1; i < count && lines.Line(i) != EntrySeparator; ++i)
-        memo.AddLine(lines.Line(i));
-    memo.AddLine("");
+void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
+    memo.addLine("");
+    memo.addLine(lines.line(n)); // line n itself, even when it is a separator
+    const int count = lines.lineCount();
+    for (int i = n + 1; i < count && lines.line(i) != kEntrySeparator; ++i)
+        memo.addLine(lines.line(i));
+    memo.addLine("");
 }
 
-std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo1,
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
                                             const DictionaryLines& lines) {
-    const int j = lines.FindLine(word);
+    const int j = lines.findLine(word);
     if (j >= 0) {
-        Memo1.Clear();
-        WriteDefinitionBlock(Memo1, lines, j);
-        Memo1.SetCaretPosition(1); // after the block's leading line break: the top of the entry
-        Memo1.Refresh();
+        outputPane.clear();
+        writeDefinitionBlock(outputPane, lines, j);
+        outputPane.setCaretPosition(
+            1); // after the block's leading line break: the top of the entry
+        outputPane.refresh();
         return std::string("C: I outputted a defintion.");
     }
 
     std::string singular = word;
     const bool ruleApplied = applySuffixRules(singular);
     if (ruleApplied) {
-        const int k = lines.FindLine(singular);
+        const int k = lines.findLine(singular);
         // Kept as the program has always behaved: a singular hit on line 0 or 1 counts as none.
         if (k >= 2) {
-            WriteDefinitionBlock(Memo1, lines, k);
+            writeDefinitionBlock(outputPane, lines, k);
             return std::nullopt;
         }
     }
@@ -45,14 +46,14 @@ std::optional<std::string> LookupDefinition(const std::string& word, TMemo& Memo
     // ("café" finds "cafe", "cafés" finds it through its singular). It is answered as a
     // singular hit is; a word without accents is not searched again.
     const std::string& tried = ruleApplied ? singular : word;
-    if (const std::string plain = UnaccentCp1252(tried); plain != tried) {
-        const int k = lines.FindLine(plain);
+    if (const std::string plain = unaccentCp1252(tried); plain != tried) {
+        const int k = lines.findLine(plain);
         if (k >= 2) {
-            WriteDefinitionBlock(Memo1, lines, k);
+            writeDefinitionBlock(outputPane, lines, k);
             return std::nullopt;
         }
     }
 
-    Memo1.SetText(kNoData);
-    return "C: " + Memo1.Text();
+    outputPane.setText(kNoData);
+    return "C: " + outputPane.text();
 }

@@ -1,4 +1,4 @@
-// MergeTranslations. The command's classic form searches the word list from its top for every
+// mergeTranslations. The command's classic form searches the word list from its top for every
 // headword; here the list is read once into an index that gives the same answer (the first list
 // line whose English word matches), so the output is byte for byte the same in linear time.
 #include "dictionary/translationmerge.h"
@@ -28,7 +28,7 @@ public:
     // read, then on until the end-of-file test holds.
     explicit WordListIndex(TextFile& list) {
         do {
-            const std::string line = list.ReadLine();
+            const std::string line = list.readLine();
             if (line.empty())
                 continue;
             const size_t tab = line.find('\t');
@@ -38,13 +38,13 @@ public:
             const std::string_view translation = tab == std::string::npos
                                                      ? std::string_view(line)
                                                      : std::string_view(line).substr(tab + 1);
-            m_first.try_emplace(LowerAZ(std::string(TrimText(english))), TrimText(translation));
-        } while (!list.Eof());
+            m_first.try_emplace(lowerAz(std::string(trimText(english))), trimText(translation));
+        } while (!list.eof());
     }
 
     // The translation for a headword (lowered for A to Z, not trimmed), or null.
     const std::string* find(const std::string& headword) const {
-        const auto it = m_first.find(LowerAZ(headword));
+        const auto it = m_first.find(lowerAz(headword));
         return it == m_first.end() ? nullptr : &it->second;
     }
 
@@ -54,17 +54,17 @@ private:
 
 } // namespace
 
-void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)>& setInputLine) {
+void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)>& setInputLine) {
     TextFile source;
     TextFile list;
     TextFile target;
-    source.OpenRead(kSourceName);
-    list.OpenRead(kListName);
-    target.Rewrite(kTargetName); // the old "data4.txt" stays until the new one is complete
+    source.openRead(kSourceName);
+    list.openRead(kListName);
+    target.rewrite(kTargetName); // the old "data4.txt" stays until the new one is complete
     // Lines collect in the file's buffer: a write failure (a full disk) shows on a later line or
     // at the close, not on the line that met it; flushing each line would cost a system call per
     // line of a 1.5-million-line text.
-    target.SetFlushEachLine(false);
+    target.setFlushEachLine(false);
 
     bool pending = false;
     std::string remembered;
@@ -72,22 +72,22 @@ void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)
                                         // separator never reads the list
     int linesSinceMessages = 0;
     do {
-        const std::string line = source.ReadLine();
+        const std::string line = source.readLine();
         // Only an exact separator writes the pending translation; one with blanks around it
         // starts an entry below all the same, which drops the translation.
-        if (pending && line == EntrySeparator) {
-            target.WriteLine("");
-            target.WriteLine("SPANISH: " + remembered);
+        if (pending && line == kEntrySeparator) {
+            target.writeLine("");
+            target.writeLine("SPANISH: " + remembered);
             pending = false;
         }
-        target.WriteLine(line);
+        target.writeLine(line);
         if (++linesSinceMessages == kLinesPerMessageStep) {
             linesSinceMessages = 0;
-            rt.ProcessMessages();
+            rt.processMessages();
         }
-        if (TrimText(line) == EntrySeparator) {
-            const std::string headword = source.ReadLine(); // "" when the text ends here
-            target.WriteLine(headword);
+        if (trimText(line) == kEntrySeparator) {
+            const std::string headword = source.readLine(); // "" when the text ends here
+            target.writeLine(headword);
             pending = false;
             if (!index)
                 index.emplace(list);
@@ -95,12 +95,12 @@ void MergeTranslations(Runtime& rt, const std::function<void(const std::string&)
                 remembered = *translation;
                 pending = true;
             }
-            rt.ProcessMessages(); // where the classic form restarts the list
+            rt.processMessages(); // where the classic form restarts the list
         }
-    } while (!source.Eof());
+    } while (!source.eof());
 
-    target.Close();
-    list.Close();
-    source.Close();
+    target.close();
+    list.close();
+    source.close();
     setInputLine("completed");
 }

@@ -1,6 +1,6 @@
 // Word wrap of the dictionary's text lines into the lines the memo displays, at
 // glyphwidths::kWrapWidth pixels with glyphwidths::kAdvance widths, the way an edit control
-// wraps: the rules are listed at DictionaryLines::LoadText. A template over where the starts go,
+// wraps: the rules are listed at DictionaryLines::loadText. A template over where the starts go,
 // so that the load's per-line work stays inline.
 #pragma once
 

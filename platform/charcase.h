@@ -1,7 +1,7 @@
-// The case rules of the program. LowerAZ lowers only the 26 ASCII capitals: the conversation
-// engine and the translation merge use it. FoldCp1252 folds every Windows-1252 letter, so the
+// The case rules of the program. lowerAZ lowers only the 26 ASCII capitals: the conversation
+// engine and the translation merge use it. foldCp1252 folds every Windows-1252 letter, so the
 // accented capitals of that code page compare equal to their small letters: the dictionary search
-// and the dictionary generator use it, through the one table below. UnaccentCp1252 takes the
+// and the dictionary generator use it, through the one table below. unaccentCp1252 takes the
 // accents off the code page's letters, for the dictionary's last try at a word.
 #pragma once
 
@@ -10,13 +10,13 @@
 #include <string_view>
 
 // Lower case for A to Z only; every other byte, letters above 127 included, is left unchanged.
-constexpr char LowerAZ(char c) {
+constexpr char lowerAz(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-inline std::string LowerAZ(std::string text) {
+inline std::string lowerAz(std::string text) {
     for (char& c : text)
-        c = LowerAZ(c);
+        c = lowerAz(c);
     return text;
 }
 
@@ -42,17 +42,17 @@ inline constexpr std::array<unsigned char, 256> kFoldTable = makeFoldTable();
 } // namespace charcase_detail
 
 // The small-letter form of a Windows-1252 byte, for case-insensitive comparison.
-constexpr unsigned char FoldCp1252(unsigned char c) {
+constexpr unsigned char foldCp1252(unsigned char c) {
     return charcase_detail::kFoldTable[c];
 }
 
 // Whole string against whole string, Windows-1252 case folded, no trimming.
-inline bool EqualsFoldCp1252(std::string_view a, std::string_view b) {
+inline bool equalsFoldCp1252(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (FoldCp1252(static_cast<unsigned char>(a[i])) !=
-            FoldCp1252(static_cast<unsigned char>(b[i])))
+        if (foldCp1252(static_cast<unsigned char>(a[i])) !=
+            foldCp1252(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -93,12 +93,12 @@ inline constexpr std::array<unsigned char, 256> kUnaccentTable = makeUnaccentTab
 
 // The base letter of an accented Windows-1252 letter (é gives e, Š gives S); every other byte is
 // left as it is.
-constexpr unsigned char UnaccentCp1252(unsigned char c) {
+constexpr unsigned char unaccentCp1252(unsigned char c) {
     return charcase_detail::kUnaccentTable[c];
 }
 
-inline std::string UnaccentCp1252(std::string text) {
+inline std::string unaccentCp1252(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(UnaccentCp1252(static_cast<unsigned char>(c)));
+        c = static_cast<char>(unaccentCp1252(static_cast<unsigned char>(c)));
     return text;
 }

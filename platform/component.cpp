@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-TComponent::TComponent(TComponent* owner) : m_owner(owner) {
+Component::Component(Component* owner) : m_owner(owner) {
     if (m_owner)
         m_owner->m_owned.push_back(this);
 }
 
-TComponent::~TComponent() {
+Component::~Component() {
     // Free the owned components, last first; each one unlinks itself from m_owned.
     while (!m_owned.empty())
         delete m_owned.back();

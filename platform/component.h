@@ -5,18 +5,18 @@
 
 #include <vector>
 
-class TComponent {
+class Component {
 public:
-    explicit TComponent(TComponent* owner = nullptr);
-    virtual ~TComponent();
+    explicit Component(Component* owner = nullptr);
+    virtual ~Component();
 
-    TComponent(const TComponent&) = delete;
-    TComponent& operator=(const TComponent&) = delete;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
 
-    TComponent* Owner() const { return m_owner; }
-    int ComponentCount() const { return static_cast<int>(m_owned.size()); }
+    Component* owner() const { return m_owner; }
+    int componentCount() const { return static_cast<int>(m_owned.size()); }
 
 private:
-    TComponent* m_owner;
-    std::vector<TComponent*> m_owned;
+    Component* m_owner;
+    std::vector<Component*> m_owned;
 };

@@ -31,11 +31,11 @@ std::string pathOf(int fd) {
 
 // The injected error for the operation, or 0 to run it.
 int injected(FileOp op, const std::string& path) {
-    return g_observer ? g_observer->BeforeFileOp(op, path) : 0;
+    return g_observer ? g_observer->beforeFileOp(op, path) : 0;
 }
 
 int injectedOnFd(FileOp op, int fd) {
-    return g_observer ? g_observer->BeforeFileOp(op, pathOf(fd)) : 0;
+    return g_observer ? g_observer->beforeFileOp(op, pathOf(fd)) : 0;
 }
 
 // Tells an installed observer what an operation did, with the errno value of a failure, and gives
@@ -45,7 +45,7 @@ long long reported(const FileOpDetails& details) {
         const int saved = errno;
         FileOpDetails told = details;
         told.error = details.result < 0 ? saved : 0;
-        g_observer->AfterFileOp(told);
+        g_observer->afterFileOp(told);
         errno = saved;
     }
     return details.result;
@@ -89,7 +89,7 @@ long long reportedTruncate(int fd, off_t length, long long result) {
 
 } // namespace
 
-const char* FileOpName(FileOp op) {
+const char* fileOpName(FileOp op) {
     switch (op) {
     case FileOp::Open:
         return "open";
@@ -113,7 +113,7 @@ const char* FileOpName(FileOp op) {
     return "?";
 }
 
-void SetFileOpObserver(FileOpObserver* observer) {
+void setFileOpObserver(FileOpObserver* observer) {
     g_observer = observer;
     std::lock_guard lock(g_pathsMutex);
     openPaths().clear();
@@ -121,7 +121,7 @@ void SetFileOpObserver(FileOpObserver* observer) {
 
 namespace fileio {
 
-int Open(const std::string& path, int flags, mode_t mode) {
+int open(const std::string& path, int flags, mode_t mode) {
     const FileOp op = (flags & O_CREAT) ? FileOp::Create : FileOp::Open;
     if (int err = injected(op, path)) {
         errno = err;
@@ -137,7 +137,7 @@ int Open(const std::string& path, int flags, mode_t mode) {
         reported({.op = op, .path = path, .fd = fd, .flags = flags | O_CLOEXEC, .result = fd}));
 }
 
-ssize_t Read(int fd, void* buffer, size_t count) {
+ssize_t read(int fd, void* buffer, size_t count) {
     if (int err = injectedOnFd(FileOp::Read, fd)) {
         errno = err;
         return reportedOnFd(FileOp::Read, fd, -1);
@@ -145,12 +145,12 @@ ssize_t Read(int fd, void* buffer, size_t count) {
     return reportedOnFd(FileOp::Read, fd, ::read(fd, buffer, count));
 }
 
-ssize_t Write(int fd, const void* buffer, size_t count) {
+ssize_t write(int fd, const void* buffer, size_t count) {
     if (g_observer) {
         const std::string path = pathOf(fd);
-        int err = g_observer->BeforeFileOp(FileOp::Write, path);
+        int err = g_observer->beforeFileOp(FileOp::Write, path);
         if (!err && count > 0) {
-            count = std::min(count, g_observer->WriteRoom(path, count));
+            count = std::min(count, g_observer->writeRoom(path, count));
             err = count == 0 ? ENOSPC : 0;
         }
         if (err) {
@@ -161,7 +161,7 @@ ssize_t Write(int fd, const void* buffer, size_t count) {
     return reportedWrite(fd, buffer, ::write(fd, buffer, count));
 }
 
-int Sync(int fd) {
+int sync(int fd) {
     if (int err = injectedOnFd(FileOp::Flush, fd)) {
         errno = err;
         return static_cast<int>(reportedOnFd(FileOp::Flush, fd, -1));
@@ -169,7 +169,7 @@ int Sync(int fd) {
     return static_cast<int>(reportedOnFd(FileOp::Flush, fd, ::fsync(fd)));
 }
 
-int SyncData(int fd) {
+int syncData(int fd) {
     if (int err = injectedOnFd(FileOp::Flush, fd)) {
         errno = err;
         return static_cast<int>(reportedOnFd(FileOp::Flush, fd, -1, true));
@@ -177,7 +177,7 @@ int SyncData(int fd) {
     return static_cast<int>(reportedOnFd(FileOp::Flush, fd, ::fdatasync(fd), true));
 }
 
-int Close(int fd) {
+int close(int fd) {
     const int err = injectedOnFd(FileOp::Close, fd);
     const std::string path = g_observer ? pathOf(fd) : std::string();
     if (g_observer) {
@@ -195,7 +195,7 @@ int Close(int fd) {
         reported({.op = FileOp::Close, .path = path, .fd = fd, .result = result}));
 }
 
-int Rename(const std::string& from, const std::string& to) {
+int rename(const std::string& from, const std::string& to) {
     if (int err = injected(FileOp::Rename, to)) {
         errno = err;
         return static_cast<int>(
@@ -207,7 +207,7 @@ int Rename(const std::string& from, const std::string& to) {
                                       .result = ::rename(from.c_str(), to.c_str())}));
 }
 
-int Remove(const std::string& path) {
+int remove(const std::string& path) {
     if (int err = injected(FileOp::Remove, path)) {
         errno = err;
         return static_cast<int>(reported({.op = FileOp::Remove, .path = path, .result = -1}));
@@ -216,7 +216,7 @@ int Remove(const std::string& path) {
         reported({.op = FileOp::Remove, .path = path, .result = ::unlink(path.c_str())}));
 }
 
-int Truncate(int fd, off_t length) {
+int truncate(int fd, off_t length) {
     if (int err = injectedOnFd(FileOp::Truncate, fd)) {
         errno = err;
         return static_cast<int>(reportedTruncate(fd, length, -1));
@@ -242,7 +242,7 @@ int keepRegular(int fd) {
     else if (!S_ISREG(st.st_mode))
         err = EACCES;
     if (err) {
-        fileio::Close(fd);
+        fileio::close(fd);
         errno = err;
         return -1;
     }
@@ -255,7 +255,7 @@ int keepRegular(int fd) {
 // Opens without waiting, then keeps only a regular file. ENXIO (a socket, a FIFO with no reader,
 // a device with nothing behind it) only a special file gives: refused like one.
 int openRegular(const std::string& path, int flags, mode_t mode) {
-    const int fd = Open(path, flags | O_NONBLOCK, mode);
+    const int fd = open(path, flags | O_NONBLOCK, mode);
     if (fd < 0 && errno == ENXIO)
         errno = EACCES;
     return keepRegular(fd);
@@ -263,23 +263,23 @@ int openRegular(const std::string& path, int flags, mode_t mode) {
 
 } // namespace
 
-int OpenRegularForReading(const std::string& path) {
+int openRegularForReading(const std::string& path) {
     return openRegular(path, O_RDONLY, 0);
 }
 
-int OpenRegularForWriting(const std::string& path, int flags, mode_t mode) {
+int openRegularForWriting(const std::string& path, int flags, mode_t mode) {
     return openRegular(path, flags, mode);
 }
 
-int SyncFolderOf(const std::string& path) {
+int syncFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = Open(folder, O_RDONLY | O_DIRECTORY);
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return errno;
-    int err = Sync(fd) == 0 ? 0 : errno;
-    if (Close(fd) != 0 && !err)
+    int err = sync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && !err)
         err = errno;
     return err;
 }

@@ -14,13 +14,13 @@
 
 enum class FileOp { Open, Create, Read, Write, Flush, Close, Rename, Remove, Truncate };
 
-const char* FileOpName(FileOp op);
+const char* fileOpName(FileOp op);
 
 // One operation as it ran, for an observer that follows what the program asked of the disk (a
 // model of what a power cut keeps). The views are valid during the call only.
 struct FileOpDetails {
     FileOp op = FileOp::Open;
-    std::string_view path{};  // as BeforeFileOp saw it
+    std::string_view path{};  // as beforeFileOp saw it
     int fd = -1;              // the descriptor used; for Open and Create, the one given (or -1)
     int flags = 0;            // Open and Create: the open(2) flags, O_CLOEXEC included
     std::string_view bytes{}; // Write: the bytes written, only those that the call took
@@ -31,52 +31,52 @@ struct FileOpDetails {
     int error = 0;            // the errno value of a failure, injected or not
 };
 
-// Sees every file operation before it runs. BeforeFileOp gives 0 to let the operation run, or an
+// Sees every file operation before it runs. beforeFileOp gives 0 to let the operation run, or an
 // errno value to make it fail with that number without touching the file (a failing close still
 // releases its descriptor). path is the file the operation is about (for a rename, its target).
-// AfterFileOp then tells what the operation did, with its arguments and result.
+// afterFileOp then tells what the operation did, with its arguments and result.
 // Tests only: the program runs with no observer, and then pays nothing for either call.
 class FileOpObserver {
 public:
     virtual ~FileOpObserver() = default;
-    virtual int BeforeFileOp(FileOp op, const std::string& path) = 0;
-    virtual void AfterFileOp(const FileOpDetails& /*details*/) {}
-    // For a write that BeforeFileOp lets run: how many of its count bytes the file takes. Fewer
+    virtual int beforeFileOp(FileOp op, const std::string& path) = 0;
+    virtual void afterFileOp(const FileOpDetails& /*details*/) {}
+    // For a write that beforeFileOp lets run: how many of its count bytes the file takes. Fewer
     // makes the write short, as a disk that fills up part-way through it does; none fails it
     // with ENOSPC. By default the whole write goes through.
-    virtual size_t WriteRoom(const std::string& path, size_t count) {
+    virtual size_t writeRoom(const std::string& path, size_t count) {
         (void)path;
         return count;
     }
 };
 
 // Installs observer (nullptr removes it); the caller keeps it alive while it is installed.
-void SetFileOpObserver(FileOpObserver* observer);
+void setFileOpObserver(FileOpObserver* observer);
 
 namespace fileio {
 
 // open(2); counted as Create when flags hold O_CREAT. O_CLOEXEC is always added.
-int Open(const std::string& path, int flags, mode_t mode = 0666);
-ssize_t Read(int fd, void* buffer, size_t count);
-ssize_t Write(int fd, const void* buffer, size_t count);
-int Sync(int fd);     // fsync(2): data and metadata on disk
-int SyncData(int fd); // fdatasync(2): the data, and the size when it changed
-int Close(int fd);
-int Rename(const std::string& from, const std::string& to);
-int Remove(const std::string& path);
-int Truncate(int fd, off_t length); // ftruncate(2)
+int open(const std::string& path, int flags, mode_t mode = 0666);
+ssize_t read(int fd, void* buffer, size_t count);
+ssize_t write(int fd, const void* buffer, size_t count);
+int sync(int fd);     // fsync(2): data and metadata on disk
+int syncData(int fd); // fdatasync(2): the data, and the size when it changed
+int close(int fd);
+int rename(const std::string& from, const std::string& to);
+int remove(const std::string& path);
+int truncate(int fd, off_t length); // ftruncate(2)
 
 // Opens an existing file for reading, following links. Never blocks (a FIFO without a writer, a
 // device) and refuses what is not a regular file: -1 with errno EACCES (EISDIR for a folder).
 // The descriptor it gives is back in blocking mode.
-int OpenRegularForReading(const std::string& path);
+int openRegularForReading(const std::string& path);
 
 // Opens a file for writing with the given open(2) flags (appending to the log, creating it), with
-// the same refusals as OpenRegularForReading and never blocking: a FIFO or socket with no reader
+// the same refusals as openRegularForReading and never blocking: a FIFO or socket with no reader
 // fails with EACCES too.
-int OpenRegularForWriting(const std::string& path, int flags, mode_t mode);
+int openRegularForWriting(const std::string& path, int flags, mode_t mode);
 
 // Syncs the folder that holds path, so a rename or a new name in it survives a power cut.
-int SyncFolderOf(const std::string& path);
+int syncFolderOf(const std::string& path);
 
 } // namespace fileio

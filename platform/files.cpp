@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-std::string CurrentDirPath(std::string_view fileName) {
+std::string currentDirPath(std::string_view fileName) {
     std::vector<char> buf(4096);
     while (::getcwd(buf.data(), buf.size()) == nullptr) {
         if (errno != ERANGE)
@@ -23,11 +23,11 @@ std::string CurrentDirPath(std::string_view fileName) {
     return path;
 }
 
-bool FileExists(const std::string& path) {
+bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool DeleteFile(const std::string& path) {
-    return fileio::Remove(path) == 0;
+bool deleteFile(const std::string& path) {
+    return fileio::remove(path) == 0;
 }

@@ -6,8 +6,8 @@
 #include <string_view>
 
 // The current working directory, read now, a "/" and fileName.
-std::string CurrentDirPath(std::string_view fileName);
+std::string currentDirPath(std::string_view fileName);
 // True for an existing file that is not a folder.
-bool FileExists(const std::string& path);
+bool fileExists(const std::string& path);
 // Deletes the file; false when it could not be deleted.
-bool DeleteFile(const std::string& path);
+bool deleteFile(const std::string& path);

@@ -25,36 +25,36 @@ std::string fullPath(const std::string& path) {
 
 } // namespace
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : m_path(fullPath(path)) {
-    if (mode == fmOpenRead) {
+FileStream::FileStream(const std::string& path, Mode mode) : m_path(fullPath(path)) {
+    if (mode == OpenRead) {
         // Only a regular file is read, and opening never waits (a FIFO, a device).
-        m_fd = fileio::OpenRegularForReading(m_path);
+        m_fd = fileio::openRegularForReading(m_path);
         if (m_fd < 0)
             throw Exception("Cannot open file " + m_path);
     } else {
         m_replacement = std::make_unique<ReplacementFile>();
-        if (m_replacement->Begin(m_path) != 0)
+        if (m_replacement->begin(m_path) != 0)
             throw Exception("Cannot create file " + m_path);
-        m_fd = m_replacement->Fd();
+        m_fd = m_replacement->fd();
     }
 }
 
-TFileStream::~TFileStream() {
+FileStream::~FileStream() {
     if (m_replacement)
         m_replacement.reset(); // an unfinished file is removed; the old one stays
     else if (m_fd >= 0)
-        fileio::Close(m_fd);
+        fileio::close(m_fd);
 }
 
-uint32_t TFileStream::Read(void* buffer, uint32_t count) {
+uint32_t FileStream::read(void* buffer, uint32_t count) {
     auto* out = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (m_fd >= 0 && done < count) {
-        ssize_t n = fileio::Read(m_fd, out + done, count - done);
+        ssize_t n = fileio::read(m_fd, out + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EInOutError(InOutCodeFromErrno(errno, m_path));
+            throw InOutError(inOutCodeFromErrno(errno, m_path));
         if (n == 0)
             break;
         done += static_cast<uint32_t>(n);
@@ -62,38 +62,38 @@ uint32_t TFileStream::Read(void* buffer, uint32_t count) {
     return done;
 }
 
-uint32_t TFileStream::Write(const void* buffer, uint32_t count) {
+uint32_t FileStream::write(const void* buffer, uint32_t count) {
     const auto* in = static_cast<const char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = m_fd >= 0 ? fileio::Write(m_fd, in + done, count - done) : (errno = EBADF, -1);
+        ssize_t n = m_fd >= 0 ? fileio::write(m_fd, in + done, count - done) : (errno = EBADF, -1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw EInOutError(InOutCodeFromErrno(n < 0 ? errno : ENOSPC, m_path));
+            throw InOutError(inOutCodeFromErrno(n < 0 ? errno : ENOSPC, m_path));
         done += static_cast<uint32_t>(n);
     }
     return done;
 }
 
-uint64_t TFileStream::Size() const {
+uint64_t FileStream::size() const {
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
         return 0;
     return static_cast<uint64_t>(st.st_size);
 }
 
-void TFileStream::Close() {
+void FileStream::close() {
     if (m_fd < 0)
         return;
     int fd = m_fd;
     m_fd = -1;
     if (m_replacement) {
         const std::unique_ptr<ReplacementFile> replacement = std::move(m_replacement);
-        if (const int err = replacement->Commit())
-            throw EInOutError(InOutCodeFromErrno(err, m_path));
+        if (const int err = replacement->commit())
+            throw InOutError(inOutCodeFromErrno(err, m_path));
         return;
     }
-    if (fileio::Close(fd) != 0 && errno != EINTR)
-        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+    if (fileio::close(fd) != 0 && errno != EINTR)
+        throw InOutError(inOutCodeFromErrno(errno, m_path));
 }

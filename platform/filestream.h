@@ -1,7 +1,7 @@
 // Byte file streams: a file opened for reading or created for writing, read and written at the
-// current position through TStream. The data-file passes run the cipher's stream operations over
+// current position through Stream. The data-file passes run the cipher's stream operations over
 // these. A created file is written under a temporary name and put in place by a successful
-// Close(); until then, and for good when anything fails, a file of that name keeps its old
+// close(); until then, and for good when anything fails, a file of that name keeps its old
 // content. Opening for reading takes only a regular file and never blocks. Opening and creating
 // fail with "Cannot open file %s" / "Cannot create file %s" (the full
 // path); a failed read or write raises too, so a full disk never passes as success.
@@ -14,32 +14,32 @@
 
 class ReplacementFile;
 
-class TFileStream : public TStream {
+class FileStream : public Stream {
 public:
     enum Mode {
-        fmOpenRead, // an existing file, read only
-        fmCreate,   // a new file, replacing any file of that name when Close() succeeds
+        OpenRead, // an existing file, read only
+        Create,   // a new file, replacing any file of that name when close() succeeds
     };
 
-    TFileStream(const std::string& path, Mode mode);
-    ~TFileStream() override;
+    FileStream(const std::string& path, Mode mode);
+    ~FileStream() override;
 
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
 
     // Reads until count bytes are in or the file ends: a short result means the end was reached.
-    uint32_t Read(void* buffer, uint32_t count) override;
+    uint32_t read(void* buffer, uint32_t count) override;
     // Writes all count bytes or raises (the message of the failure, e.g. "Disk full").
-    uint32_t Write(const void* buffer, uint32_t count) override;
-    uint64_t Size() const override;
+    uint32_t write(const void* buffer, uint32_t count) override;
+    uint64_t size() const override;
 
     // Closes the file (a created one is flushed to disk and put in place); a failure that only
     // shows at closing (delayed write errors) raises.
-    void Close();
-    const std::string& Path() const { return m_path; }
+    void close();
+    const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;
     int m_fd = -1;
-    std::unique_ptr<ReplacementFile> m_replacement; // a created file until Close()
+    std::unique_ptr<ReplacementFile> m_replacement; // a created file until close()
 };

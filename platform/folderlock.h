@@ -14,7 +14,7 @@ public:
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
+    bool held() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;

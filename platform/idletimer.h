@@ -6,9 +6,9 @@ class IdleTimer {
 public:
     virtual ~IdleTimer() = default;
     // Disabling stops the countdown; enabling a disabled timer starts it from the full interval.
-    virtual void SetEnabled(bool enabled) = 0;
-    virtual bool Enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool enabled() const = 0;
     // A new interval restarts the countdown from it (while enabled).
-    virtual void SetInterval(int milliseconds) = 0;
-    virtual int Interval() const = 0;
+    virtual void setInterval(int milliseconds) = 0;
+    virtual int interval() const = 0;
 };

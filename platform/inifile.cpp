@@ -92,11 +92,11 @@ SectionRange findSection(const std::vector<std::string>& lines, std::string_view
 
 } // namespace
 
-std::string_view TrimIniValue(std::string_view value) {
+std::string_view trimIniValue(std::string_view value) {
     return trimBlanks(value);
 }
 
-bool TryStrToInt(std::string_view text, int32_t& value) {
+bool tryStrToInt(std::string_view text, int32_t& value) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -131,7 +131,7 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     return true;
 }
 
-TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {
     if (m_path.empty() || m_path[0] != '/') {
         char buffer[PATH_MAX];
         if (getcwd(buffer, sizeof buffer))
@@ -142,20 +142,20 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {
 // Hands each line of the file to f, one CR dropped from its end, reusing one buffer: a pass
 // holds one line at a time, whatever the file's size. f returns false to end the pass early.
 // Returns false when the file is there but could not be read to its end.
-template <class F> bool TIniFile::forEachLine(F&& f) const {
+template <class F> bool IniFile::forEachLine(F&& f) const {
     // Only a regular file is read: a device or a pipe in its place (a link to /dev/zero, say)
     // would never end.
     struct stat st;
     if (stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
-    const int fd = fileio::OpenRegularForReading(m_path);
+    const int fd = fileio::openRegularForReading(m_path);
     if (fd < 0)
         return false;
     bool ok = true, more = true;
     std::string line;
     char buffer[16384];
     while (more) {
-        const ssize_t n = fileio::Read(fd, buffer, sizeof buffer);
+        const ssize_t n = fileio::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -175,7 +175,7 @@ template <class F> bool TIniFile::forEachLine(F&& f) const {
             line.clear();
         }
     }
-    if (fileio::Close(fd) != 0)
+    if (fileio::close(fd) != 0)
         ok = false;
     if (ok && more && !line.empty()) {
         if (line.back() == '\r')
@@ -185,7 +185,7 @@ template <class F> bool TIniFile::forEachLine(F&& f) const {
     return ok;
 }
 
-std::vector<std::string> TIniFile::readLines(bool* failed) const {
+std::vector<std::string> IniFile::readLines(bool* failed) const {
     std::vector<std::string> lines;
     const bool ok = forEachLine([&lines](std::string_view line) {
         lines.emplace_back(line);
@@ -198,14 +198,14 @@ std::vector<std::string> TIniFile::readLines(bool* failed) const {
     return lines;
 }
 
-std::vector<std::string> TIniFile::ReadStrings(std::span<const TIniKey> keys) const {
+std::vector<std::string> IniFile::readStrings(std::span<const IniKey> keys) const {
     // One pass over the lines, each key moving from waiting (for the first section of its name)
     // to open (inside that section) to done (its line found, or the section over). Later
     // sections of the same name are never searched, as with one key at a time.
     enum State { waiting, open, done };
     std::vector<std::string> values;
     std::vector<State> states(keys.size(), waiting);
-    for (const TIniKey& k : keys)
+    for (const IniKey& k : keys)
         values.emplace_back(k.defaultValue);
     size_t notDone = keys.size(), openCount = 0;
     forEachLine([&](std::string_view line) {
@@ -235,21 +235,21 @@ std::vector<std::string> TIniFile::ReadStrings(std::span<const TIniKey> keys) co
     return values;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const {
-    const TIniKey one{section, key, defaultValue};
-    return std::move(ReadStrings({&one, 1}).front());
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    const IniKey one{section, key, defaultValue};
+    return std::move(readStrings({&one, 1}).front());
 }
 
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                              int32_t defaultValue) const {
+int32_t IniFile::readInteger(std::string_view section, std::string_view key,
+                             int32_t defaultValue) const {
     int32_t value;
-    if (TryStrToInt(ReadString(section, key, ""), value))
+    if (tryStrToInt(readString(section, key, ""), value))
         return value;
     return defaultValue;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     bool readFailed = false;
     std::vector<std::string> lines = readLines(&readFailed);
     if (readFailed)
@@ -288,10 +288,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     // The file is replaced as a whole, so a failure (a full disk) leaves the keys written before
     // in place; a link pointing at the file keeps working, and a new file is private to its
     // owner (it may hold the data passphrase).
-    if (WriteWholeFile(m_path, text, 0600) != 0)
+    if (writeWholeFile(m_path, text, 0600) != 0)
         throw Exception("Unable to write to " + m_path);
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
-    WriteString(section, key, std::to_string(value));
+void IniFile::writeInteger(std::string_view section, std::string_view key, int32_t value) {
+    writeString(section, key, std::to_string(value));
 }

@@ -2,7 +2,7 @@
 // "key=value" lines hold the values. Section and key names compare case-insensitively (A to Z).
 // Every read goes to the file again and every write rewrites the file at once, so nothing is
 // cached between calls. A read is one pass over the file, in time linear in its size and holding
-// one line at a time; ReadStrings reads several keys in that one pass.
+// one line at a time; readStrings reads several keys in that one pass.
 //
 // Reading never fails: a missing or unreadable file, or one that is no regular file, reads as
 // empty (a write refuses to replace a file it could not read). A line is a key line when it holds
@@ -19,30 +19,30 @@
 #include <vector>
 
 // A key to read, and the value it reads as when it is missing.
-struct TIniKey {
+struct IniKey {
     std::string_view section, key, defaultValue;
 };
 
-class TIniFile {
+class IniFile {
 public:
-    explicit TIniFile(std::string path);
+    explicit IniFile(std::string path);
 
-    const std::string& FileName() const { return m_path; }
+    const std::string& fileName() const { return m_path; }
 
-    std::string ReadString(std::string_view section, std::string_view key,
+    std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // The values of several keys from one pass over the file, in the order of keys; each is what
-    // ReadString would give for it.
-    std::vector<std::string> ReadStrings(std::span<const TIniKey> keys) const;
-    // The value read as an integer in the platform's way (see TryStrToInt); defaultValue when the
+    // readString would give for it.
+    std::vector<std::string> readStrings(std::span<const IniKey> keys) const;
+    // The value read as an integer in the platform's way (see tryStrToInt); defaultValue when the
     // key is missing or its text is no integer.
-    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    int32_t readInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
     // Sets the key, adding the section and the key when they are missing (a new key goes after
     // the section's last key line, a new section at the end of the file), and rewrites the file
     // with CR LF line ends. Raises Exception "Unable to write to %s" (the full path) on failure.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int32_t value);
 
 private:
     // Returns false when the file is there but could not be read to its end.
@@ -56,7 +56,7 @@ private:
 // An integer in the platform's way: an optional "+" or "-", then decimal digits, or "$" followed
 // by hexadecimal digits. Decimal values must fit 32 bits signed; hexadecimal ones may use all 32
 // bits (so "$FFFFFFFF" is -1). Nothing else is allowed, not even blanks.
-bool TryStrToInt(std::string_view text, int32_t& value);
+bool tryStrToInt(std::string_view text, int32_t& value);
 
 // A value as a key line gives it back: without the blanks, tabs and CRs at its start and end.
-std::string_view TrimIniValue(std::string_view value);
+std::string_view trimIniValue(std::string_view value);

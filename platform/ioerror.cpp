@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-EInOutError::EInOutError(int errorCode)
-    : Exception(InOutErrorMessage(errorCode)), ErrorCode(errorCode) {}
+InOutError::InOutError(int errorCode)
+    : Exception(inOutErrorMessage(errorCode)), errorCode(errorCode) {}
 
-std::string InOutErrorMessage(int errorCode) {
+std::string inOutErrorMessage(int errorCode) {
     switch (errorCode) {
     case ioFileNotFound:
         return "File not found";
@@ -39,7 +39,7 @@ bool parentFolderExists(const std::string& path) {
 }
 } // namespace
 
-int InOutCodeFromErrno(int err, const std::string& path) {
+int inOutCodeFromErrno(int err, const std::string& path) {
     switch (err) {
     case ENOENT:
         return parentFolderExists(path) ? ioFileNotFound : ioInvalidFilename;

@@ -8,10 +8,10 @@
 
 #include <string>
 
-class EInOutError : public Exception {
+class InOutError : public Exception {
 public:
-    explicit EInOutError(int errorCode);
-    int ErrorCode;
+    explicit InOutError(int errorCode);
+    int errorCode;
 };
 
 // Error numbers that the text files raise themselves.
@@ -27,7 +27,7 @@ inline constexpr int ioNotOpenForOutput = 105;
 inline constexpr int ioInvalidNumericInput = 106;
 
 // "File not found", "Invalid filename", ... or "I/O error <n>" for a number without a text.
-std::string InOutErrorMessage(int errorCode);
+std::string inOutErrorMessage(int errorCode);
 
 // The runtime number for an errno value. ENOENT gives 2, or 3 when the folder of path is missing.
-int InOutCodeFromErrno(int err, const std::string& path = {});
+int inOutCodeFromErrno(int err, const std::string& path = {});

@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-void AdviseLargeBuffer(void* data, std::size_t bytes) {
+void adviseLargeBuffer(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     // Only whole 2 MiB stretches inside the buffer can take a large page; below that the hint
     // buys nothing.
@@ -21,7 +21,7 @@ void AdviseLargeBuffer(void* data, std::size_t bytes) {
 #endif
 }
 
-void ReleaseUnusedPages(void* data, std::size_t bytes) {
+void releaseUnusedPages(void* data, std::size_t bytes) {
 #ifdef MADV_DONTNEED
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pageSize <= 0)

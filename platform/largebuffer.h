@@ -11,18 +11,18 @@
 
 // The system may back the buffer with large pages, which turns thousands of first-touch page
 // faults into a few. Call on memory that has been allocated but not yet written.
-void AdviseLargeBuffer(void* data, std::size_t bytes);
+void adviseLargeBuffer(void* data, std::size_t bytes);
 
 // The whole pages inside [data, data + bytes), a part of a buffer that is no longer used, go
 // back to the system; reading them afterwards gives zeros. For the spare room at the end of a
 // buffer whose content shrank in place.
-void ReleaseUnusedPages(void* data, std::size_t bytes);
+void releaseUnusedPages(void* data, std::size_t bytes);
 
 // An array of count zeros of a plain type, for a large table that is then written at random. It
 // comes from calloc, which takes a large block straight from the system, where it is zero
 // already: no pass of zeros runs over it first, and each of its pages is first touched (and so
 // cleared by the system) by whichever thread first writes there. Its pages may be large ones
-// (AdviseLargeBuffer).
+// (adviseLargeBuffer).
 template <typename T> class ZeroedArray {
     static_assert(std::is_trivial_v<T>);
 
@@ -34,7 +34,7 @@ public:
         m_data = static_cast<T*>(std::calloc(count, sizeof(T)));
         if (m_data == nullptr)
             throw std::bad_alloc();
-        AdviseLargeBuffer(m_data, count * sizeof(T));
+        adviseLargeBuffer(m_data, count * sizeof(T));
     }
     ZeroedArray(ZeroedArray&& other) noexcept
         : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}

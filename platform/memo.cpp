@@ -19,56 +19,56 @@ std::vector<size_t> lineStarts(const std::string& text) {
 }
 } // namespace
 
-void TMemo::AppendText(std::string_view s) {
-    std::string text = Text();
-    text.append(s);
-    SetText(std::move(text));
+void Memo::appendText(std::string_view s) {
+    std::string whole = text();
+    whole.append(s);
+    setText(std::move(whole));
 }
 
-void TMemo::AddLine(std::string_view s) {
-    const std::string text = Text();
-    if (text.empty() || text.ends_with(kCrLf)) {
+void Memo::addLine(std::string_view s) {
+    const std::string whole = text();
+    if (whole.empty() || whole.ends_with(kCrLf)) {
         std::string add(s);
         add.append(kCrLf);
-        AppendText(add);
+        appendText(add);
     } else {
         std::string add(kCrLf);
         add.append(s);
-        AppendText(add);
+        appendText(add);
     }
 }
 
-int TMemo::LineCount() const {
-    return static_cast<int>(lineStarts(Text()).size());
+int Memo::lineCount() const {
+    return static_cast<int>(lineStarts(text()).size());
 }
 
-std::string TMemo::Line(int i) const {
-    const std::string text = Text();
-    const auto starts = lineStarts(text);
+std::string Memo::line(int i) const {
+    const std::string whole = text();
+    const auto starts = lineStarts(whole);
     if (i < 0 || static_cast<size_t>(i) >= starts.size())
         return {};
     const size_t begin = starts[i];
-    const size_t br = text.find(kCrLf, begin);
-    return text.substr(begin, br == std::string::npos ? std::string::npos : br - begin);
+    const size_t br = whole.find(kCrLf, begin);
+    return whole.substr(begin, br == std::string::npos ? std::string::npos : br - begin);
 }
 
-void TextMemo::SetText(std::string text) {
+void TextMemo::setText(std::string text) {
     m_text = std::move(text);
     ++m_setTextCount;
 }
 
-void TextMemo::AppendText(std::string_view s) {
+void TextMemo::appendText(std::string_view s) {
     m_text.append(s);
     ++m_setTextCount;
 }
 
-void TextMemo::Refresh() {
+void TextMemo::refresh() {
     ++m_refreshCount;
     if (m_recordFrames)
         m_frames.push_back({m_text, m_caret});
 }
 
-void TextMemo::ClearRecord() {
+void TextMemo::clearRecord() {
     m_frames.clear();
     m_refreshCount = 0;
     m_setTextCount = 0;

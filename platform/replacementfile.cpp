@@ -50,17 +50,17 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
     }
     ::closedir(dir);
     for (const std::string& entry : stale)
-        fileio::Remove(folder + entry);
+        fileio::remove(folder + entry);
 }
 
 } // namespace
 
 ReplacementFile::~ReplacementFile() {
-    Discard();
+    discard();
 }
 
-int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
-    Discard();
+int ReplacementFile::begin(const std::string& target, mode_t createMode) {
+    discard();
     m_target = target;
     struct stat st {};
     // Replace the file a link names, not the link; a dangling link names the file to create.
@@ -92,12 +92,12 @@ int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
     // One under this process's own name (a process of the same number that was killed) is
     // removed too, so the new one is made fresh (and never through a link planted under its name).
     struct stat old {};
-    if (::lstat(m_temp.c_str(), &old) == 0 && fileio::Remove(m_temp) != 0) {
+    if (::lstat(m_temp.c_str(), &old) == 0 && fileio::remove(m_temp) != 0) {
         const int err = errno;
         m_temp.clear();
         return err;
     }
-    m_fd = fileio::Open(m_temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, createMode);
+    m_fd = fileio::open(m_temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, createMode);
     if (m_fd < 0) {
         const int err = errno;
         m_temp.clear();
@@ -108,47 +108,47 @@ int ReplacementFile::Begin(const std::string& target, mode_t createMode) {
     return 0;
 }
 
-int ReplacementFile::Commit() {
+int ReplacementFile::commit() {
     if (m_fd < 0)
         return EBADF;
-    int err = fileio::Sync(m_fd) == 0 ? 0 : errno;
+    int err = fileio::sync(m_fd) == 0 ? 0 : errno;
     const int fd = m_fd;
     m_fd = -1;
-    if (fileio::Close(fd) != 0 && !err)
+    if (fileio::close(fd) != 0 && !err)
         err = errno;
-    if (!err && fileio::Rename(m_temp, m_target) != 0)
+    if (!err && fileio::rename(m_temp, m_target) != 0)
         err = errno;
     if (err) {
-        Discard();
+        discard();
         return err;
     }
     m_temp.clear();
-    return fileio::SyncFolderOf(m_target);
+    return fileio::syncFolderOf(m_target);
 }
 
-void ReplacementFile::Discard() {
+void ReplacementFile::discard() {
     if (m_fd >= 0) {
-        fileio::Close(m_fd);
+        fileio::close(m_fd);
         m_fd = -1;
     }
     if (!m_temp.empty()) {
-        fileio::Remove(m_temp);
+        fileio::remove(m_temp);
         m_temp.clear();
     }
 }
 
-int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode) {
+int writeWholeFile(const std::string& path, const std::string& text, mode_t createMode) {
     ReplacementFile file;
-    if (int err = file.Begin(path, createMode))
+    if (int err = file.begin(path, createMode))
         return err;
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = fileio::Write(file.Fd(), text.data() + done, text.size() - done);
+        const ssize_t n = fileio::write(file.fd(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return n < 0 ? errno : ENOSPC;
         done += static_cast<size_t>(n);
     }
-    return file.Commit();
+    return file.commit();
 }

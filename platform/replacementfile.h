@@ -7,7 +7,7 @@
 
 // A whole file written under a temporary name in the target's folder that no other process uses
 // (".<name>.<pid>.tmp", so two processes writing one file never touch each other's): Begin
-// creates it, the caller writes through Fd(), Commit flushes it to disk, closes it, renames it
+// creates it, the caller writes through fd(), Commit flushes it to disk, closes it, renames it
 // over the target and syncs the folder. Until the rename the target is untouched; a failure
 // before it, Discard, or destroying an uncommitted object removes the temporary file. Temporary
 // files of the target that processes which no longer run left behind (killed part-way) are
@@ -25,12 +25,12 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // 0, or the errno value of the failure.
-    int Begin(const std::string& target, mode_t createMode = 0666);
-    int Fd() const { return m_fd; }
+    int begin(const std::string& target, mode_t createMode = 0666);
+    int fd() const { return m_fd; }
     // 0, or the errno value of the failure. A failed folder sync comes after the rename: the
     // target then holds the complete new content.
-    int Commit();
-    void Discard();
+    int commit();
+    void discard();
 
 private:
     int m_fd = -1;
@@ -39,4 +39,4 @@ private:
 };
 
 // The whole of text as the file at path, through a ReplacementFile: 0 or the errno value.
-int WriteWholeFile(const std::string& path, const std::string& text, mode_t createMode = 0666);
+int writeWholeFile(const std::string& path, const std::string& text, mode_t createMode = 0666);

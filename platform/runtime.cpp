@@ -8,7 +8,7 @@
 
 // ---- RandomGenerator: MT19937 written out so that draws are the same on every library ----
 
-void RandomGenerator::Seed(uint32_t seed) {
+void RandomGenerator::seed(uint32_t seed) {
     m_state[0] = seed;
     for (int i = 1; i < 624; ++i)
         m_state[i] = 1812433253u * (m_state[i - 1] ^ (m_state[i - 1] >> 30)) + i;
@@ -31,7 +31,7 @@ uint32_t RandomGenerator::nextWord() {
     return y;
 }
 
-int RandomGenerator::Next(int k) {
+int RandomGenerator::next(int k) {
     if (k <= 1)
         return 0;
     // Multiply-shift with rejection of the short leftover range: every value equally likely.
@@ -46,7 +46,7 @@ int RandomGenerator::Next(int k) {
 
 // ---- Date-time text ----
 
-std::string FormatDateTimeText(const std::tm& local, const char* localeName) {
+std::string formatDateTimeText(const std::tm& local, const char* localeName) {
     locale_t loc = ::newlocale(LC_TIME_MASK, localeName, static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr))
         loc = ::newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
@@ -59,26 +59,26 @@ std::string FormatDateTimeText(const std::tm& local, const char* localeName) {
 
 // ---- SystemRuntime ----
 
-void SystemRuntime::ProcessMessages() {
+void SystemRuntime::processMessages() {
     if (m_processMessages)
         m_processMessages();
 }
 
-void SystemRuntime::Sleep(int milliseconds) {
+void SystemRuntime::sleep(int milliseconds) {
     if (m_sleep)
         m_sleep(milliseconds);
     else if (milliseconds > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::string SystemRuntime::DateTimeText() {
+std::string SystemRuntime::dateTimeText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    return FormatDateTimeText(local);
+    return formatDateTimeText(local);
 }
 
-uint32_t SystemRuntime::MillisecondsSinceMidnightUtc() {
+uint32_t SystemRuntime::millisecondsSinceMidnightUtc() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
     return static_cast<uint32_t>(ms % 86400000);

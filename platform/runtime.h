@@ -12,25 +12,25 @@ class Runtime {
 public:
     virtual ~Runtime() = default;
     // Runs every pending window message to its end; handlers may run nested inside the caller.
-    virtual void ProcessMessages() = 0;
+    virtual void processMessages() = 0;
     // The thread waits; nothing else runs on it.
-    virtual void Sleep(int milliseconds) = 0;
+    virtual void sleep(int milliseconds) = 0;
     // A uniform integer from 0 to k-1 (0 when k <= 1), from the process's one sequence.
-    virtual int Random(int k) = 0;
-    virtual void Randomize(uint32_t seed) = 0;
+    virtual int random(int k) = 0;
+    virtual void randomize(uint32_t seed) = 0;
     // The local date and time as text: short date, a blank, long time; the date alone at exactly
     // 00:00:00.
-    virtual std::string DateTimeText() = 0;
+    virtual std::string dateTimeText() = 0;
     // The time of day in UTC in milliseconds since midnight, 0 to 86399999.
-    virtual uint32_t MillisecondsSinceMidnightUtc() = 0;
+    virtual uint32_t millisecondsSinceMidnightUtc() = 0;
 };
 
 // The generator behind Random: Mersenne Twister draws reduced to 0..k-1 without bias.
 class RandomGenerator {
 public:
-    explicit RandomGenerator(uint32_t seed = 5489u) { Seed(seed); }
-    void Seed(uint32_t seed);
-    int Next(int k);
+    explicit RandomGenerator(uint32_t initialSeed = 5489u) { seed(initialSeed); }
+    void seed(uint32_t seed);
+    int next(int k);
 
 private:
     uint32_t nextWord();
@@ -41,25 +41,25 @@ private:
 // The date-time text of a local time under the LC_TIME rules of localeName ("" takes the
 // user's environment: LC_ALL, LC_TIME, LANG): strftime's %x, a blank, %X; at exactly midnight
 // the blank and the time are left out.
-std::string FormatDateTimeText(const std::tm& local, const char* localeName = "");
+std::string formatDateTimeText(const std::tm& local, const char* localeName = "");
 
 class SystemRuntime : public Runtime {
 public:
     SystemRuntime() = default;
-    // The window plugs its event processing in here; without it ProcessMessages does nothing.
-    void SetProcessMessages(std::function<void()> callback) {
+    // The window plugs its event processing in here; without it processMessages does nothing.
+    void setProcessMessages(std::function<void()> callback) {
         m_processMessages = std::move(callback);
     }
     // The window plugs in a pause that still answers the desktop (its liveness checks and
     // repaints) while no handler of the program runs; without it Sleep is the thread's sleep.
-    void SetSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
+    void setSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
 
-    void ProcessMessages() override;
-    void Sleep(int milliseconds) override;
-    int Random(int k) override { return m_random.Next(k); }
-    void Randomize(uint32_t seed) override { m_random.Seed(seed); }
-    std::string DateTimeText() override;
-    uint32_t MillisecondsSinceMidnightUtc() override;
+    void processMessages() override;
+    void sleep(int milliseconds) override;
+    int random(int k) override { return m_random.next(k); }
+    void randomize(uint32_t seed) override { m_random.seed(seed); }
+    std::string dateTimeText() override;
+    uint32_t millisecondsSinceMidnightUtc() override;
 
 private:
     std::function<void()> m_processMessages;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-class TStream {
+class Stream {
 public:
-    virtual ~TStream() = default;
+    virtual ~Stream() = default;
     // Reads up to count bytes into buffer and returns how many were read (0 at the end).
-    virtual uint32_t Read(void* buffer, uint32_t count) = 0;
+    virtual uint32_t read(void* buffer, uint32_t count) = 0;
     // Writes count bytes from buffer and returns how many were written.
-    virtual uint32_t Write(const void* buffer, uint32_t count) = 0;
-    virtual uint64_t Size() const = 0;
+    virtual uint32_t write(const void* buffer, uint32_t count) = 0;
+    virtual uint64_t size() const = 0;
 };

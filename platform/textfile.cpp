@@ -23,11 +23,11 @@ void TextFile::open(const std::string& path, int flags, Mode mode, mode_t create
     closeQuietly();
     int fd;
     do {
-        fd = mode == Mode::Input ? fileio::OpenRegularForReading(path)
-                                 : fileio::OpenRegularForWriting(path, flags, createMode);
+        fd = mode == Mode::Input ? fileio::openRegularForReading(path)
+                                 : fileio::openRegularForWriting(path, flags, createMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw EInOutError(InOutCodeFromErrno(errno, path));
+        throw InOutError(inOutCodeFromErrno(errno, path));
     attach(fd, path, mode);
 }
 
@@ -43,45 +43,45 @@ void TextFile::attach(int fd, const std::string& path, Mode mode) {
         m_buffer.resize(kBufferSize);
 }
 
-void TextFile::OpenRead(const std::string& path) {
+void TextFile::openRead(const std::string& path) {
     open(path, O_RDONLY, Mode::Input);
 }
 
-void TextFile::Create(const std::string& path, mode_t mode) {
+void TextFile::create(const std::string& path, mode_t mode) {
     open(path, O_WRONLY | O_CREAT | O_TRUNC, Mode::Output, mode);
 }
 
-void TextFile::Rewrite(const std::string& path) {
+void TextFile::rewrite(const std::string& path) {
     closeQuietly();
     auto replacement = std::make_unique<ReplacementFile>();
-    if (const int err = replacement->Begin(path))
-        throw EInOutError(InOutCodeFromErrno(err, path));
-    attach(replacement->Fd(), path, Mode::Output);
+    if (const int err = replacement->begin(path))
+        throw InOutError(inOutCodeFromErrno(err, path));
+    attach(replacement->fd(), path, Mode::Output);
     m_replacement = std::move(replacement);
 }
 
-void TextFile::OpenAppend(const std::string& path) {
+void TextFile::openAppend(const std::string& path) {
     open(path, O_WRONLY | O_APPEND, Mode::Output);
     m_append = true;
 }
 
-void TextFile::CreateOrAppend(const std::string& path, mode_t mode) {
+void TextFile::createOrAppend(const std::string& path, mode_t mode) {
     open(path, O_WRONLY | O_APPEND | O_CREAT, Mode::Output, mode);
     m_append = true;
 }
 
 void TextFile::requireInput() {
     if (m_mode == Mode::Closed)
-        throw EInOutError(ioFileNotOpen);
+        throw InOutError(ioFileNotOpen);
     if (m_mode != Mode::Input)
-        throw EInOutError(ioNotOpenForInput);
+        throw InOutError(ioNotOpenForInput);
 }
 
 bool TextFile::fill() {
     m_pos = 0;
     m_len = 0;
     for (;;) {
-        const ssize_t n = fileio::Read(m_fd, m_buffer.data(), m_buffer.size());
+        const ssize_t n = fileio::read(m_fd, m_buffer.data(), m_buffer.size());
         if (n > 0) {
             m_len = static_cast<size_t>(n);
             return true;
@@ -89,11 +89,11 @@ bool TextFile::fill() {
         if (n == 0)
             return false;
         if (errno != EINTR)
-            throw EInOutError(InOutCodeFromErrno(errno, m_path));
+            throw InOutError(inOutCodeFromErrno(errno, m_path));
     }
 }
 
-bool TextFile::Eof() {
+bool TextFile::eof() {
     requireInput();
     if (m_atEnd)
         return true;
@@ -108,9 +108,9 @@ bool TextFile::Eof() {
     return false;
 }
 
-std::string TextFile::ReadLine() {
+std::string TextFile::readLine() {
     std::string line;
-    if (Eof())
+    if (eof())
         return line;
     for (;;) {
         if (m_pos == m_len && !fill()) {
@@ -135,33 +135,33 @@ std::string TextFile::ReadLine() {
     return line;
 }
 
-void TextFile::Restart() {
+void TextFile::restart() {
     requireInput();
     if (::lseek(m_fd, 0, SEEK_SET) < 0)
-        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+        throw InOutError(inOutCodeFromErrno(errno, m_path));
     m_pos = m_len = 0;
     m_atEnd = false;
 }
 
-void TextFile::WriteLine(std::string_view text) {
+void TextFile::writeLine(std::string_view text) {
     if (m_mode == Mode::Closed)
-        throw EInOutError(ioFileNotOpen);
+        throw InOutError(ioFileNotOpen);
     if (m_mode != Mode::Output)
-        throw EInOutError(ioNotOpenForOutput);
+        throw InOutError(ioNotOpenForOutput);
     m_out.append(text);
     m_out.append("\r\n");
     if (m_flushEachLine || m_syncEachLine || m_out.size() >= kBufferSize)
-        Flush();
-    if (m_syncEachLine && fileio::SyncData(m_fd) != 0)
-        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+        flush();
+    if (m_syncEachLine && fileio::syncData(m_fd) != 0)
+        throw InOutError(inOutCodeFromErrno(errno, m_path));
 }
 
-void TextFile::Flush() {
+void TextFile::flush() {
     if (m_mode != Mode::Output)
         return;
     size_t done = 0;
     while (done < m_out.size()) {
-        const ssize_t n = fileio::Write(m_fd, m_out.data() + done, m_out.size() - done);
+        const ssize_t n = fileio::write(m_fd, m_out.data() + done, m_out.size() - done);
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
@@ -171,7 +171,7 @@ void TextFile::Flush() {
             // it.
             m_out.clear();
             takeBack(done);
-            throw EInOutError(InOutCodeFromErrno(err, m_path));
+            throw InOutError(inOutCodeFromErrno(err, m_path));
         }
         done += static_cast<size_t>(n);
     }
@@ -190,14 +190,14 @@ void TextFile::takeBack(size_t written) {
     struct stat st {};
     if (end < static_cast<off_t>(written) || ::fstat(m_fd, &st) != 0 || st.st_size != end)
         return;
-    [[maybe_unused]] int ignored = fileio::Truncate(m_fd, end - static_cast<off_t>(written));
+    [[maybe_unused]] int ignored = fileio::truncate(m_fd, end - static_cast<off_t>(written));
 }
 
-void TextFile::Close() {
+void TextFile::close() {
     if (m_mode == Mode::Closed)
-        throw EInOutError(ioFileNotOpen);
+        throw InOutError(ioFileNotOpen);
     try {
-        Flush();
+        flush();
     } catch (...) {
         closeQuietly();
         throw;
@@ -208,12 +208,12 @@ void TextFile::Close() {
     if (m_replacement) {
         // The descriptor belongs to the replacement, which closes it and puts the file in place.
         const std::unique_ptr<ReplacementFile> replacement = std::move(m_replacement);
-        if (const int err = replacement->Commit())
-            throw EInOutError(InOutCodeFromErrno(err, m_path));
+        if (const int err = replacement->commit())
+            throw InOutError(inOutCodeFromErrno(err, m_path));
         return;
     }
-    if (fileio::Close(fd) < 0 && errno != EINTR)
-        throw EInOutError(InOutCodeFromErrno(errno, m_path));
+    if (fileio::close(fd) < 0 && errno != EINTR)
+        throw InOutError(inOutCodeFromErrno(errno, m_path));
 }
 
 void TextFile::closeQuietly() {
@@ -225,9 +225,9 @@ void TextFile::closeQuietly() {
     if (m_fd >= 0) {
         if (m_mode == Mode::Output && !m_out.empty()) {
             // Best effort: a destructor cannot report.
-            [[maybe_unused]] auto n = fileio::Write(m_fd, m_out.data(), m_out.size());
+            [[maybe_unused]] auto n = fileio::write(m_fd, m_out.data(), m_out.size());
         }
-        fileio::Close(m_fd);
+        fileio::close(m_fd);
     }
     m_fd = -1;
     m_mode = Mode::Closed;

@@ -4,7 +4,7 @@
 // Reading: a line ends at LF or at CR LF; a CR not followed by LF is dropped from the line; lines
 // have no length limit; a Ctrl-Z (code 26) where a line would begin is the end of the file;
 // reading at the end yields "" and no failure. Writing: every line is followed by CR LF.
-// Failures throw EInOutError with its error number and message; a file that was never opened
+// Failures throw InOutError with its error number and message; a file that was never opened
 // fails with 103, reading a file opened for writing with 104, writing one opened for reading
 // with 105.
 #pragma once
@@ -20,7 +20,7 @@
 class TextFile {
 public:
     TextFile() = default;
-    ~TextFile(); // closes without reporting: call Close() to see a failure of the last flush
+    ~TextFile(); // closes without reporting: call close() to see a failure of the last flush
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
@@ -28,47 +28,47 @@ public:
     // socket, a device or a folder under the name fails with 5, "File access denied".
 
     // Opens an existing file for reading from its first line.
-    void OpenRead(const std::string& path);
+    void openRead(const std::string& path);
     // Creates the file, or empties it when it exists, for writing; a new file gets mode (less
     // the umask).
-    void Create(const std::string& path, mode_t mode = 0666);
+    void create(const std::string& path, mode_t mode = 0666);
     // Writes the file anew as a whole: the lines go to a temporary file in the same folder, and
-    // only a successful Close() puts it in place of path (ReplacementFile). Until then, and for
+    // only a successful close() puts it in place of path (ReplacementFile). Until then, and for
     // good when anything fails, the file at path keeps its old content.
-    void Rewrite(const std::string& path);
+    void rewrite(const std::string& path);
     // Opens an existing file for writing at its end (a missing file fails with 2, not created).
     // Every write goes to the end of the file as it is at that moment, also when another process
     // appends to the same file: each flush is one write, so lines from two processes interleave
     // whole. A flush that fails after part of it went out takes the file back to its length
     // before the flush (when nothing was appended after that part meanwhile), so a line is in
     // the file whole or not at all.
-    void OpenAppend(const std::string& path);
+    void openAppend(const std::string& path);
     // The same, creating the file (with mode, less the umask) when it does not exist.
-    void CreateOrAppend(const std::string& path, mode_t mode = 0666);
+    void createOrAppend(const std::string& path, mode_t mode = 0666);
 
     // The next line without its line end; "" at the end of the file.
-    std::string ReadLine();
+    std::string readLine();
     // True when no line is left: at the end of the data or before a Ctrl-Z at a line start.
-    bool Eof();
+    bool eof();
     // Reads again from the first line.
-    void Restart();
+    void restart();
 
     // Writes text followed by CR LF. With FlushEachLine (the default) the line reaches the
     // operating system before the call returns, so a failure (a full disk) is reported on the
     // line that met it. Without it lines collect in a buffer that is written when full, on
-    // Flush() and on Close().
-    void WriteLine(std::string_view text);
-    void Flush();
-    void SetFlushEachLine(bool on) { m_flushEachLine = on; }
-    // With SyncEachLine every line is also flushed to the disk (fdatasync) before WriteLine
+    // flush() and on close().
+    void writeLine(std::string_view text);
+    void flush();
+    void setFlushEachLine(bool on) { m_flushEachLine = on; }
+    // With SyncEachLine every line is also flushed to the disk (fdatasync) before writeLine
     // returns, so a power cut loses no line that was written.
-    void SetSyncEachLine(bool on) { m_syncEachLine = on; }
+    void setSyncEachLine(bool on) { m_syncEachLine = on; }
 
     // Writes what is buffered and closes (after Rewrite: puts the new file in place); a file
     // that is not open fails with 103.
-    void Close();
-    bool IsOpen() const { return m_fd >= 0; }
-    const std::string& Path() const { return m_path; }
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& path() const { return m_path; }
 
 private:
     enum class Mode { Closed, Input, Output };

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-constexpr std::string_view TrimText(std::string_view text) {
+constexpr std::string_view trimText(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)

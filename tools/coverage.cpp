@@ -52,7 +52,7 @@ std::vector<std::string> readTextLines(const std::string& path) {
 
 } // namespace
 
-PhraseTable LoadPhraseSource(const std::string& path) {
+PhraseTable loadPhraseSource(const std::string& path) {
     std::vector<std::string> lines = readTextLines(path);
     PhraseTable table;
     size_t next = 0;
@@ -64,7 +64,7 @@ PhraseTable LoadPhraseSource(const std::string& path) {
         do {
             stored = next < lines.size() ? trimControls(lines[next]) : std::string();
             ++next;
-            if (g < PhraseGroupCount && s < PhraseSlotCount)
+            if (g < kPhraseGroupCount && s < kPhraseSlotCount)
                 table[g][s] = stored;
             ++s;
         } while (!stored.empty());
@@ -73,7 +73,7 @@ PhraseTable LoadPhraseSource(const std::string& path) {
     return table;
 }
 
-std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
+std::vector<InputOutcome> scoreInputs(const PhraseTable& table,
                                       const std::vector<std::string>& inputs) {
     std::vector<InputOutcome> outcomes;
     for (const std::string& raw : inputs) {
@@ -87,7 +87,7 @@ std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
     return outcomes;
 }
 
-std::vector<std::string> ReadInputs(const std::string& path) {
+std::vector<std::string> readInputs(const std::string& path) {
     std::vector<std::string> inputs;
     for (std::string& line : readTextLines(path))
         if (!trimControls(line).empty())
@@ -95,9 +95,9 @@ std::vector<std::string> ReadInputs(const std::string& path) {
     return inputs;
 }
 
-int RunCoverage(const std::string& dataPath, const std::string& inputsPath) {
-    const PhraseTable table = LoadPhraseSource(dataPath);
-    std::vector<InputOutcome> outcomes = ScoreInputs(table, ReadInputs(inputsPath));
+int runCoverage(const std::string& dataPath, const std::string& inputsPath) {
+    const PhraseTable table = loadPhraseSource(dataPath);
+    std::vector<InputOutcome> outcomes = scoreInputs(table, readInputs(inputsPath));
     size_t answered = 0;
     for (const InputOutcome& o : outcomes)
         answered += o.reply;

@@ -12,7 +12,7 @@
 // groups them: every line trimmed of codes 0-32, a group ends with an empty line, the read at the
 // end of the file yields an empty line. Lines beyond the table's 26 slots or 20001 groups are
 // dropped. Throws Exception("File not found") when the file cannot be opened.
-PhraseTable LoadPhraseSource(const std::string& path);
+PhraseTable loadPhraseSource(const std::string& path);
 
 struct InputOutcome {
     std::string input; // as given, trimmed
@@ -23,12 +23,12 @@ struct InputOutcome {
 
 // Scores each input against table as an input turn does (trim, normalise, split, score,
 // choose). Inputs that are empty after normalising are left out.
-std::vector<InputOutcome> ScoreInputs(const PhraseTable& table,
+std::vector<InputOutcome> scoreInputs(const PhraseTable& table,
                                       const std::vector<std::string>& inputs);
 
 // Reads an inputs file: one input a line, blank lines skipped.
-std::vector<std::string> ReadInputs(const std::string& path);
+std::vector<std::string> readInputs(const std::string& path);
 
 // The coverage command: loads dataPath, scores the inputs of inputsPath, prints the share
 // answered and the inputs that fall back, and returns 0.
-int RunCoverage(const std::string& dataPath, const std::string& inputsPath);
+int runCoverage(const std::string& dataPath, const std::string& inputsPath);

@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A unity build: each library compiles as a few large units, so a first start waits for far
+# fewer compiler runs. tools/test.sh switches it off again for the tests.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON
 cmake --build build --target sovel_start
 root=$(pwd)
 [ -d build/data ] ||

@@ -214,7 +214,7 @@ TEST_F(FontsTest, TheWidthTablesAreTheFacesTheWindowsDrawWith) {
 // one word more, and the pane breaks the line: the table and the width are neither too narrow
 // nor too generous.
 TEST_F(FontsTest, AnEntryWithinThePaneTextWidthIsDrawnWithoutExtraBreaks) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     const NearLimitLines kerned = makeNearLimitLines(rng, 7, kKernedWords);
     const NearLimitLines plain = makeNearLimitLines(rng, 7, kPlainWords);
     QStringList shown = {QString(), QStringLiteral("longword")};

@@ -101,7 +101,7 @@ protected:
                 crlf += '\r';
             crlf += c;
         }
-        const std::string read = memo.Text();
+        const std::string read = memo.text();
         if (read != crlf) {
             // Where the two part, with a little of each around it (the texts are long).
             const size_t at =
@@ -143,7 +143,7 @@ protected:
 };
 
 TEST_F(LongLineTest, EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     const auto draw = [&rng](int n) { return static_cast<int>(rng() % unsigned(n)); };
     const auto words = [&](int size) {
         QString text;
@@ -230,7 +230,7 @@ TEST_F(LongLineTest, EditsAnywhereInALongLineGiveTheTextTypedAndUndoGivesItBack)
         QTest::keyClick(&line, Qt::Key_Z, Qt::ControlModifier);
         expectAnEarlierText("undo");
     }
-    EXPECT_EQ(memo.Text(), "");
+    EXPECT_EQ(memo.text(), "");
     while (line.document()->isRedoAvailable()) {
         QTest::keyClick(&line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         expectAnEarlierText("redo");

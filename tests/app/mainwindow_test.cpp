@@ -40,19 +40,19 @@ TEST_F(MainWindowTest, StartsWithItsSettingsAndTheWelcomeText) {
     EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Regular.ttf"));
     EXPECT_TRUE(QFile::exists(":/fonts/LiberationSans-Bold.ttf"));
     EXPECT_EQ(QFontInfo(window.outputPane()->font()).family(), "Liberation Sans");
-    EXPECT_EQ(window.idleTimer()->Interval(), 20000);
-    EXPECT_TRUE(window.idleTimer()->Enabled());
+    EXPECT_EQ(window.idleTimer()->interval(), 20000);
+    EXPECT_TRUE(window.idleTimer()->enabled());
     EXPECT_EQ(QApplication::focusWidget(), window.inputLine());
 
     const std::vector<std::string> welcome =
-        crlfLines(QByteArray::fromStdString(window.outputMemo().Text()));
+        crlfLines(QByteArray::fromStdString(window.outputMemo().text()));
     ASSERT_EQ(welcome.size(), 17u);
     EXPECT_EQ(welcome[0], "Hello and welcome to Sovel, the AI English dictionary.");
     EXPECT_EQ(welcome[4], "Type hello and see what happens. ");
     EXPECT_EQ(welcome[8], "Define x  ");
     EXPECT_EQ(welcome[10], "press enter to get a defintion of x.");
     // The dictionary is loaded from the files of the working directory.
-    EXPECT_EQ(window.dictionary().Line(1), "cat");
+    EXPECT_EQ(window.dictionary().line(1), "cat");
 }
 
 TEST_F(MainWindowTest, TheWindowIconIsDrawnFromTheBundledSvg) {
@@ -126,14 +126,14 @@ TEST_F(MainWindowTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoe
     EXPECT_EQ(m_boxes, std::vector<std::string>{"File not found."});
     EXPECT_EQ(m_boxWhileWindowShown, std::vector<bool>{false});
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.dictionary().Line(0), "Memo3"); // no load replaced the initial line
+    EXPECT_EQ(window.dictionary().line(0), "Memo3"); // no load replaced the initial line
     EXPECT_FALSE(QFile::exists(path("log.txt")));
 
     // Without a log every Enter stops at its first log write; the trimmed input stays, with
     // Enter's line break at the caret, which writing the text put at the start.
     enter("  hello");
     EXPECT_EQ(m_boxes.back(), "I/O error 103.");
-    EXPECT_EQ(window.inputMemo().Text(), "\r\nhello");
+    EXPECT_EQ(window.inputMemo().text(), "\r\nhello");
     // File > Exit fails the same way and the program keeps running.
     window.exitAction()->trigger();
     EXPECT_EQ(m_boxes.size(), 3u);
@@ -156,10 +156,10 @@ TEST_F(MainWindowTest, DoubleClickOnTheOutputPaneChangesNothing) {
     writeContent();
     MainWindow& window = start();
     enter("hello");
-    const std::string before = window.outputMemo().Text();
+    const std::string before = window.outputMemo().text();
     const QByteArray logBefore = readFile(path("log.txt"));
     QTest::mouseDClick(window.outputPane()->viewport(), Qt::LeftButton, {}, QPoint(10, 8));
-    EXPECT_EQ(window.outputMemo().Text(), before);
+    EXPECT_EQ(window.outputMemo().text(), before);
     EXPECT_EQ(readFile(path("log.txt")), logBefore);
     EXPECT_TRUE(m_boxes.empty());
 }

@@ -73,13 +73,13 @@ TEST_F(MainWindowTest, TheHiddenBuildItemIsInNoVisibleMenuAndRunsTheMerge) {
     window.mergeAction()->trigger();
     EXPECT_EQ(m_boxes, std::vector<std::string>{"Invalid filename."});
     EXPECT_FALSE(QFile::exists(path("data4.txt")));
-    EXPECT_NE(window.inputMemo().Text(), "completed");
+    EXPECT_NE(window.inputMemo().text(), "completed");
 
     ASSERT_TRUE(QDir(m_dirPath).mkdir("soveldata"));
     writeFile(path("soveldata/english-spanish.txt"), "Cat\tgato\r\n");
     window.mergeAction()->trigger();
     EXPECT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(window.inputMemo().Text(), "completed");
+    EXPECT_EQ(window.inputMemo().text(), "completed");
     const std::vector<std::string> merged = crlfLines(readFile(path("data4.txt")));
     const std::vector<std::string> expected = {"~~~", "cat", "A small feline.", "", "SPANISH: gato",
                                                "~~~", "dog", "A loyal canine.", "~~~",
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, TheMenusOpenFromTheKeyboardAndTheirKeysNeverReachTheInput
     EXPECT_EQ(logLines().back(), stamp());
 
     // None of the menu keys reached the input line, and the hidden item never ran.
-    EXPECT_EQ(window.inputMemo().Text(), "ab");
+    EXPECT_EQ(window.inputMemo().text(), "ab");
     EXPECT_EQ(builds, 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp
     EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
     EXPECT_EQ(logLines().back(), stamp());
     // None of these keys reached the input line.
-    EXPECT_EQ(window.inputMemo().Text(), "ab");
+    EXPECT_EQ(window.inputMemo().text(), "ab");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {

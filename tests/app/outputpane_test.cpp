@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, AnswersAndRemarksReachAScreenReaderOnceAsAWholeAndDrawNot
         {[&] { enter("Define Cat"); }, "cat A small feline."},
         {[&] { enter("define emu"); }, "Sorry I have no data on that word"},
         {[&] {
-             m_runtime.QueueDraws({0});
+             m_runtime.queueDraws({0});
              window.idleTick();
          },
          "Nice day."},
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, TheOutputPaneKeepsAKeyboardCaretAndTypedOutputStillLandsA
     std::string entry;
     for (int i = 0; i < 60; ++i)
         entry += "line " + std::to_string(i) + "\r\n";
-    window.outputMemo().SetText(entry);
+    window.outputMemo().setText(entry);
     QTest::keyClick(window.inputLine(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), window.outputPane());
     QPlainTextEdit* pane = window.outputPane();
@@ -132,20 +132,20 @@ TEST_F(MainWindowTest, TheOutputPaneKeepsAKeyboardCaretAndTypedOutputStillLandsA
     QTest::keyClicks(pane, "x y");
     QTest::keyClick(pane, Qt::Key_Backspace);
     QTest::keyClick(pane, Qt::Key_Return);
-    EXPECT_EQ(window.outputMemo().Text(), entry);
+    EXPECT_EQ(window.outputMemo().text(), entry);
 
     // A remark typed meanwhile lands at the end and leaves the caret and the view where they were.
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(pane, Qt::Key_Down);
     const int scrolled = pane->verticalScrollBar()->value();
-    m_runtime.QueueDraws({0});
+    m_runtime.queueDraws({0});
     window.idleTick();
-    EXPECT_EQ(window.outputMemo().Text(), entry + "Nice day.\r\n");
+    EXPECT_EQ(window.outputMemo().text(), entry + "Nice day.\r\n");
     EXPECT_EQ(caretLine(), 5);
     EXPECT_EQ(pane->verticalScrollBar()->value(), scrolled);
     // A caret at the end moves on with the text.
     QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
-    m_runtime.QueueDraws({0});
+    m_runtime.queueDraws({0});
     window.idleTick();
     EXPECT_EQ(pane->textCursor().position(), pane->document()->characterCount() - 1);
 }

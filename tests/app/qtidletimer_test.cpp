@@ -16,9 +16,9 @@ TEST(QtIdleTimerTest, TicksOnlyWhileEnabled) {
     timer.setOnTimer([&] { ++ticks; });
     QTest::qWait(80);
     EXPECT_EQ(ticks, 0); // created disabled
-    timer.SetEnabled(true);
+    timer.setEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
-    timer.SetEnabled(false);
+    timer.setEnabled(false);
     const int stopped = ticks;
     QTest::qWait(80);
     EXPECT_EQ(ticks, stopped);
@@ -28,17 +28,17 @@ TEST(QtIdleTimerTest, RestartingPostponesTheTick) {
     QtIdleTimer timer(200);
     int ticks = 0;
     timer.setOnTimer([&] { ++ticks; });
-    timer.SetEnabled(true);
+    timer.setEnabled(true);
     // Keep restarting, as key presses do, for well over one interval.
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 500) {
-        timer.SetEnabled(false);
-        timer.SetEnabled(true);
+        timer.setEnabled(false);
+        timer.setEnabled(true);
         QTest::qWait(20);
     }
     EXPECT_EQ(ticks, 0);
-    timer.SetInterval(10);
+    timer.setInterval(10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }, 2000));
 }
 
@@ -51,7 +51,7 @@ TEST(QtIdleTimerTest, ATickThatSetsTheIntervalCanRunNestedInsideItself) {
         ++ticks;
         ++depth;
         deepest = std::max(deepest, depth);
-        timer.SetInterval(10);
+        timer.setInterval(10);
         if (depth == 1) {
             QElapsedTimer clock;
             clock.start();
@@ -60,9 +60,9 @@ TEST(QtIdleTimerTest, ATickThatSetsTheIntervalCanRunNestedInsideItself) {
         }
         --depth;
     });
-    timer.SetEnabled(true);
+    timer.setEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 3000));
-    timer.SetEnabled(false);
+    timer.setEnabled(false);
     EXPECT_EQ(deepest, 2);
 }
 
@@ -81,10 +81,10 @@ TEST(QtIdleTimerTest, TicksOnTimeNeverEarly) {
         timer->setOnTimer([&, i, timer] {
             if (ticked[i] < 0)
                 ticked[i] = clocks[i].elapsed();
-            timer->SetEnabled(false);
+            timer->setEnabled(false);
         });
         clocks[i].start();
-        timer->SetEnabled(true);
+        timer->setEnabled(true);
         QTest::qWait(13);
     }
     EXPECT_TRUE(QTest::qWaitFor(

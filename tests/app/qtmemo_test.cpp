@@ -16,15 +16,15 @@ protected:
 };
 
 TEST_F(MemoTest, ShowsCrLfAsLineBreaksAndGivesBackTheExactBytes) {
-    memo.SetText("caf\xE9\r\n\x80 5\r\n");
+    memo.setText("caf\xE9\r\n\x80 5\r\n");
     EXPECT_EQ(edit.toPlainText(), QString::fromUtf16(u"caf\u00E9\n\u20AC 5\n"));
-    EXPECT_EQ(memo.Text(), "caf\xE9\r\n\x80 5\r\n");
-    EXPECT_EQ(memo.LineCount(), 2);
-    EXPECT_EQ(memo.Line(1), "\x80 5");
+    EXPECT_EQ(memo.text(), "caf\xE9\r\n\x80 5\r\n");
+    EXPECT_EQ(memo.lineCount(), 2);
+    EXPECT_EQ(memo.line(1), "\x80 5");
 }
 
 TEST_F(MemoTest, ExtendingTheTextOnlyAppendsToTheDocument) {
-    memo.SetText("first line\r\nsecond");
+    memo.setText("first line\r\nsecond");
     int calls = 0, lastPosition = -1, lastRemoved = -1;
     QObject::connect(edit.document(), &QTextDocument::contentsChange,
                      [&](int position, int removed, int) {
@@ -32,74 +32,74 @@ TEST_F(MemoTest, ExtendingTheTextOnlyAppendsToTheDocument) {
                          lastPosition = position;
                          lastRemoved = removed;
                      });
-    memo.SetText(memo.Text() + "!");
+    memo.setText(memo.text() + "!");
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(lastPosition, int(QString("first line\nsecond").size()));
     EXPECT_EQ(lastRemoved, 0);
-    memo.AppendText("\r\nthird");
+    memo.appendText("\r\nthird");
     EXPECT_EQ(lastRemoved, 0);
     EXPECT_EQ(edit.toPlainText(), "first line\nsecond!\nthird");
-    EXPECT_EQ(memo.Text(), "first line\r\nsecond!\r\nthird");
+    EXPECT_EQ(memo.text(), "first line\r\nsecond!\r\nthird");
 }
 
 TEST_F(MemoTest, CrLfSplitAcrossTwoWritesShowsOneLineBreak) {
-    memo.SetText("a\r");
-    memo.SetText("a\r\nb");
+    memo.setText("a\r");
+    memo.setText("a\r\nb");
     EXPECT_EQ(edit.toPlainText(), "a\nb");
-    memo.SetText("x\r");
-    memo.AppendText("\ny");
+    memo.setText("x\r");
+    memo.appendText("\ny");
     EXPECT_EQ(edit.toPlainText(), "x\ny");
-    EXPECT_EQ(memo.Text(), "x\r\ny");
+    EXPECT_EQ(memo.text(), "x\r\ny");
 }
 
 TEST_F(MemoTest, ReplacingAndClearingReplaceTheDocument) {
-    memo.SetText("long old text");
-    memo.SetText("new");
+    memo.setText("long old text");
+    memo.setText("new");
     EXPECT_EQ(edit.toPlainText(), "new");
-    memo.Clear();
+    memo.clear();
     EXPECT_EQ(edit.toPlainText(), "");
-    EXPECT_EQ(memo.Text(), "");
+    EXPECT_EQ(memo.text(), "");
 }
 
 TEST_F(MemoTest, TypedCharactersOutsideTheCodePageAreNotReadBackAndGoWithTheNextWrite) {
-    memo.SetText("hi");
+    memo.setText("hi");
     edit.moveCursor(QTextCursor::End);
     QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString::fromUtf16(u"\U0001F600"),
                         Qt::NoModifier);
-    EXPECT_EQ(memo.Text(), "hi");
+    EXPECT_EQ(memo.text(), "hi");
     // The same text written back still replaces what the widget shows.
-    memo.SetText("hi");
+    memo.setText("hi");
     EXPECT_EQ(edit.toPlainText(), "hi");
     QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString::fromUtf16(u"\u65E5"),
                         Qt::NoModifier);
-    memo.AppendText("!");
+    memo.appendText("!");
     EXPECT_EQ(edit.toPlainText(), "hi!");
-    EXPECT_EQ(memo.Text(), "hi!");
+    EXPECT_EQ(memo.text(), "hi!");
 }
 
 TEST_F(MemoTest, TypedTextIsReadBackWithCrLfAndCodePageBytes) {
-    memo.SetText("x");
+    memo.setText("x");
     edit.moveCursor(QTextCursor::End);
     // Keys that produce letters of no ASCII key, as a keyboard layout delivers them.
     for (QChar c : QString::fromUtf16(u"\u00E9\u20AC"))
         QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, "z");
-    EXPECT_EQ(memo.Text(), "x\xE9\x80\r\nz");
+    EXPECT_EQ(memo.text(), "x\xE9\x80\r\nz");
     // An engine write after the user edit starts from what the user typed.
-    memo.AppendText("!");
+    memo.appendText("!");
     EXPECT_EQ(edit.toPlainText(), QString::fromUtf16(u"x\u00E9\u20AC\nz!"));
 }
 
 TEST_F(MemoTest, CaretPositionCountsCrLfAsTwoCharacters) {
-    memo.SetText("\r\nab\r\ncd");
-    memo.SetCaretPosition(1); // between CR and LF: still before the line's first letter
+    memo.setText("\r\nab\r\ncd");
+    memo.setCaretPosition(1); // between CR and LF: still before the line's first letter
     EXPECT_EQ(edit.textCursor().position(), 0);
-    memo.SetCaretPosition(2);
+    memo.setCaretPosition(2);
     EXPECT_EQ(edit.textCursor().position(), 1);
-    memo.SetCaretPosition(7);
+    memo.setCaretPosition(7);
     EXPECT_EQ(edit.textCursor().position(), 5);
-    memo.SetCaretPosition(1000); // past the end: at the end
+    memo.setCaretPosition(1000); // past the end: at the end
     EXPECT_EQ(edit.textCursor().position(), 6);
 }
 
@@ -120,9 +120,9 @@ TEST_F(MemoTest, RefreshPaintsBeforeReturning) {
     QCoreApplication::processEvents();
     PaintCounter counter;
     edit.viewport()->installEventFilter(&counter);
-    memo.SetText("typed");
+    memo.setText("typed");
     EXPECT_EQ(counter.paints, 0); // a text change alone only schedules a paint
-    memo.Refresh();
+    memo.refresh();
     EXPECT_EQ(counter.paints, 1);
 }
 
@@ -132,12 +132,12 @@ TEST_F(MemoTest, AppendingLeavesTheCaretAndTheViewWhereTheyWere) {
     std::string entry;
     for (int i = 0; i < 50; ++i)
         entry += "line " + std::to_string(i) + "\r\n";
-    memo.SetText(entry);
-    memo.SetCaretPosition(1);
+    memo.setText(entry);
+    memo.setCaretPosition(1);
     const int caret = edit.textCursor().position();
     for (char c : std::string("a remark"))
-        memo.AppendText(std::string_view(&c, 1));
-    memo.SetText(memo.Text() + "!");
+        memo.appendText(std::string_view(&c, 1));
+    memo.setText(memo.text() + "!");
     EXPECT_EQ(edit.textCursor().position(), caret);
     EXPECT_EQ(edit.verticalScrollBar()->value(), 0);
     EXPECT_TRUE(edit.toPlainText().endsWith("line 49\na remark!"));

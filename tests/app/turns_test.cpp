@@ -24,10 +24,10 @@ TEST_F(MainWindowTest, AChatTurnTypesTheReplyAndLogsBothLines) {
     enter("hello");
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(window.outputPane()->toPlainText(), "Hello there!");
-    EXPECT_EQ(m_runtime.Sleeps().size(), std::string("Hello there!").size());
+    EXPECT_EQ(m_runtime.sleeps().size(), std::string("Hello there!").size());
     // Enter's own line break reaches the input line after the turn cleared it.
-    EXPECT_EQ(window.inputMemo().Text(), "\r\n");
-    EXPECT_TRUE(window.idleTimer()->Enabled());
+    EXPECT_EQ(window.inputMemo().text(), "\r\n");
+    EXPECT_TRUE(window.idleTimer()->enabled());
     const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello"};
     EXPECT_EQ(logLines(), expected);
 }
@@ -36,11 +36,11 @@ TEST_F(MainWindowTest, DefineTurnsShowTheEntryAndLogOnlyADirectHit) {
     writeContent();
     MainWindow& window = start();
     enter("Define Cat");
-    EXPECT_EQ(window.outputMemo().Text(), "\r\ncat\r\nA small feline.\r\n\r\n");
+    EXPECT_EQ(window.outputMemo().text(), "\r\ncat\r\nA small feline.\r\n\r\n");
     EXPECT_EQ(window.outputPane()->textCursor().blockNumber(),
               0);         // the caret at the top of the block
     enter("define dogs"); // found as "dog" by the suffix rule: no answer line
-    EXPECT_EQ(window.outputMemo().Text(), "\r\ndog\r\nA loyal canine.\r\n\r\n");
+    EXPECT_EQ(window.outputMemo().text(), "\r\ndog\r\nA loyal canine.\r\n\r\n");
     enter("define emu");
     EXPECT_EQ(window.outputPane()->toPlainText(), "Sorry I have no data on that word");
     const std::vector<std::string> expected = {"",
@@ -74,25 +74,25 @@ TEST_F(MainWindowTest, AnEnterDuringAnIdleRemarkRunsItsTurnBetweenTwoCharactersA
         new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
     window.idleTick();
     // The turn cleared the pane, remark letter included; nothing of the remark follows it.
-    EXPECT_EQ(window.outputMemo().Text(), "Hello there!");
+    EXPECT_EQ(window.outputMemo().text(), "Hello there!");
     QCoreApplication::processEvents();
     EXPECT_EQ(window.outputPane()->toPlainText(), "Hello there!");
-    EXPECT_GE(window.idleTimer()->Interval(), 15000);
-    EXPECT_LE(window.idleTimer()->Interval(), 59999);
+    EXPECT_GE(window.idleTimer()->interval(), 15000);
+    EXPECT_LE(window.idleTimer()->interval(), 59999);
     EXPECT_EQ(logLines().back(), "C: Hello there!hello");
 }
 
 TEST_F(MainWindowTest, TheIdleTimerTicksThroughTheMessageLoop) {
     writeContent();
     MainWindow& window = start();
-    window.outputMemo().Clear();
-    window.idleTimer()->SetInterval(5);
+    window.outputMemo().clear();
+    window.idleTimer()->setInterval(5);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window.outputMemo().Text().ends_with("Nice day.\r\n"); }, 3000));
+        [&] { return window.outputMemo().text().ends_with("Nice day.\r\n"); }, 3000));
     // Every key press in the input line restarts the countdown from the new interval.
     QTest::keyClick(window.inputLine(), 'x');
-    EXPECT_TRUE(window.idleTimer()->Enabled());
-    EXPECT_GE(window.idleTimer()->Interval(), 15000);
+    EXPECT_TRUE(window.idleTimer()->enabled());
+    EXPECT_GE(window.idleTimer()->interval(), 15000);
 }
 
 TEST_F(MainWindowTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) {
@@ -145,8 +145,8 @@ TEST_F(MainWindowTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) 
             exposes = 0;
             return;
         }
-        if (m_runtime.Sleeps().size() <= std::string("Hello there!").size()) {
-            inputDuringTurn.push_back(window.inputMemo().Text());
+        if (m_runtime.sleeps().size() <= std::string("Hello there!").size()) {
+            inputDuringTurn.push_back(window.inputMemo().text());
             closedDuringTurn |= !window.isVisible();
             deletedDuringTurn |= doomed.isNull();
         }

@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, CharactersOutsideTheCodePageAreLeftOutOfTheInput) {
         EXPECT_EQ(window.inputLine()->toPlainText(), "\n");
         EXPECT_LE(inkColumns(window.inputLine()), 2);
     }
-    EXPECT_EQ(window.outputMemo().Text(), "\r\ncafe\r\nA small restaurant.\r\n\r\n");
+    EXPECT_EQ(window.outputMemo().text(), "\r\ncafe\r\nA small restaurant.\r\n\r\n");
     EXPECT_TRUE(m_boxes.empty());
 }
 

@@ -90,8 +90,8 @@ int inkRows(QWidget* widget) {
     return rows;
 }
 
-void PausingRuntime::Sleep(int milliseconds) {
-    FakeRuntime::Sleep(milliseconds);
+void PausingRuntime::sleep(int milliseconds) {
+    FakeRuntime::sleep(milliseconds);
     if (onPause)
         onPause();
     if (answerDesktop)
@@ -109,8 +109,8 @@ void MainWindowTest::SetUp() {
         m_boxes.push_back(text);
         m_boxWhileWindowShown.push_back(mainWindowShown());
     });
-    m_runtime.SetLocalTime(2024, 5, 6, 7, 8, 9);
-    m_runtime.SetOnProcessMessages([] { QCoreApplication::processEvents(); });
+    m_runtime.setLocalTime(2024, 5, 6, 7, 8, 9);
+    m_runtime.setOnProcessMessages([] { QCoreApplication::processEvents(); });
 }
 
 void MainWindowTest::TearDown() {

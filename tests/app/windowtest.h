@@ -56,7 +56,7 @@ int inkRows(QWidget* widget);
 // program's pauses do; a test can also act at each pause.
 class PausingRuntime : public FakeRuntime {
 public:
-    void Sleep(int milliseconds) override;
+    void sleep(int milliseconds) override;
     std::function<void()> onPause;
     bool answerDesktop = false;
 };
@@ -78,7 +78,7 @@ protected:
 
     QString path(const char* name) const { return m_dirPath + '/' + QLatin1String(name); }
     std::vector<std::string> logLines() const { return crlfLines(readFile(path("log.txt"))); }
-    std::string stamp() { return m_runtime.DateTimeText(); }
+    std::string stamp() { return m_runtime.dateTimeText(); }
 
     // A death test's child process works in its parent's folder, named by this variable.
     static constexpr const char* kSharedDirVariable = "SOVEL_APP_TEST_DIR";

@@ -18,13 +18,13 @@
 #include <ctime>
 #include <poll.h>
 
-static double now_ms(void) {
+static double nowMs(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-static void send_protocol(Display* d, Window w, Atom protocols, Atom message, long stamp) {
+static void sendProtocol(Display* d, Window w, Atom protocols, Atom message, long stamp) {
     XEvent e;
     memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
@@ -39,8 +39,8 @@ static void send_protocol(Display* d, Window w, Atom protocols, Atom message, lo
 }
 
 // Waits until the reply to the ping with this stamp reaches the root window, or the deadline.
-static int wait_for_reply(Display* d, Window root, Atom protocols, Atom ping, long stamp,
-                          double deadline) {
+static int waitForReply(Display* d, Window root, Atom protocols, Atom ping, long stamp,
+                        double deadline) {
     for (;;) {
         while (XPending(d) > 0) {
             XEvent e;
@@ -50,7 +50,7 @@ static int wait_for_reply(Display* d, Window root, Atom protocols, Atom ping, lo
                 e.xclient.data.l[1] == stamp)
                 return 1;
         }
-        const double left = deadline - now_ms();
+        const double left = deadline - nowMs();
         if (left <= 0)
             return 0;
         struct pollfd pfd = {ConnectionNumber(d), POLLIN, 0};
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     const Window root = DefaultRootWindow(d);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     if (closing) {
-        send_protocol(d, w, protocols, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
+        sendProtocol(d, w, protocols, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
         XCloseDisplay(d);
         return 0;
     }
@@ -81,17 +81,17 @@ int main(int argc, char** argv) {
     XSelectInput(d, root, StructureNotifyMask);
     XSync(d, False);
 
-    const double end = now_ms() + atof(argv[2]) * 1000.0;
+    const double end = nowMs() + atof(argv[2]) * 1000.0;
     const double grace = (argc == 4 ? atof(argv[3]) : 60.0) * 1000.0;
     int pings = 0, answered = 0;
     double longest = 0;
-    for (long stamp = 1; now_ms() < end; ++stamp) {
-        const double sent = now_ms();
-        send_protocol(d, w, protocols, ping, stamp);
+    for (long stamp = 1; nowMs() < end; ++stamp) {
+        const double sent = nowMs();
+        sendProtocol(d, w, protocols, ping, stamp);
         ++pings;
         const int ok =
-            wait_for_reply(d, root, protocols, ping, stamp, (sent < end ? end : sent) + grace);
-        const double waited = now_ms() - sent;
+            waitForReply(d, root, protocols, ping, stamp, (sent < end ? end : sent) + grace);
+        const double waited = nowMs() - sent;
         if (waited > longest)
             longest = waited;
         if (!ok)

@@ -190,9 +190,9 @@ TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
     for (const auto& l : lines)
         text += l + "\r\n";
     DictionaryLines dict;
-    dict.LoadText(text);
+    dict.loadText(text);
     // Wrapping in the store must not have split any line.
-    EXPECT_EQ(dict.LineCount(), static_cast<int>(lines.size()));
+    EXPECT_EQ(dict.lineCount(), static_cast<int>(lines.size()));
 
     struct {
         const char* word;
@@ -208,19 +208,19 @@ TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
     };
     for (auto c : cases) {
         TextMemo pane;
-        LookupDefinition(c.word, pane, dict);
-        EXPECT_NE(pane.Text().find(c.shows), std::string::npos)
-            << c.word << " gave: " << pane.Text().substr(0, 200);
+        lookupDefinition(c.word, pane, dict);
+        EXPECT_NE(pane.text().find(c.shows), std::string::npos)
+            << c.word << " gave: " << pane.text().substr(0, 200);
     }
     // "it" as a pronoun comes before WordNet's "IT" (information technology) in one entry.
     TextMemo it;
-    LookupDefinition("it", it, dict);
-    EXPECT_LT(it.Text().find("Pronoun"), it.Text().find("information technology"));
+    lookupDefinition("it", it, dict);
+    EXPECT_LT(it.text().find("Pronoun"), it.text().find("information technology"));
     // "will": the modal verb first, then the name, then WordNet's senses.
     TextMemo will;
-    LookupDefinition("will", will, dict);
-    EXPECT_LT(will.Text().find("Modal verb"), will.Text().find("short form of William"));
-    EXPECT_LT(will.Text().find("short form of William"), will.Text().find("volition"));
+    lookupDefinition("will", will, dict);
+    EXPECT_LT(will.text().find("Modal verb"), will.text().find("short form of William"));
+    EXPECT_LT(will.text().find("short form of William"), will.text().find("volition"));
     // No empty line anywhere: a request that the rules strip to nothing must find nothing.
-    EXPECT_EQ(dict.FindLine(""), -1);
+    EXPECT_EQ(dict.findLine(""), -1);
 }

@@ -30,7 +30,7 @@ std::vector<std::string> rawLines(const std::string& path) {
 
 int groupCount(const PhraseTable& table) {
     int g = 0;
-    while (g < PhraseGroupCount && !table[g][0].empty())
+    while (g < kPhraseGroupCount && !table[g][0].empty())
         ++g;
     return g;
 }
@@ -63,49 +63,49 @@ TEST(ShippedPhraseFile, LayoutKeepsEveryGroupReachable) {
         groupStart = l.empty();
     }
 
-    const PhraseTable table = LoadPhraseSource(kData);
+    const PhraseTable table = loadPhraseSource(kData);
     int groups = groupCount(table);
     EXPECT_LE(groups, 1000) << "groups past 999 can never reply";
     EXPECT_GE(groups - 3, 400);
     // A few safe halves for the fallback reply beat many that fit only some inputs: the one
     // opener is the plainest acknowledgement, which reads as neither doubtful nor cold before a
     // greeting, thanks or sad news.
-    EXPECT_GE(table.responseCount(OpenerGroup), 1);
-    EXPECT_GE(table.responseCount(CloserGroup), 5);
-    EXPECT_GE(table.responseCount(RemarkGroup), 20);
+    EXPECT_GE(table.responseCount(kOpenerGroup), 1);
+    EXPECT_GE(table.responseCount(kCloserGroup), 5);
+    EXPECT_GE(table.responseCount(kRemarkGroup), 20);
     std::set<std::string> triggers;
     for (int g = 0; g < groups; ++g) {
         EXPECT_GE(table.responseCount(g), 1) << table[g][0];
         EXPECT_TRUE(triggers.insert(table[g][0]).second)
             << "repeated trigger, only its first group can win: " << table[g][0];
         // Nothing after the group's closing empty slot: no line was lost to the 26-slot limit.
-        for (int s = table.responseCount(g) + 2; s < PhraseSlotCount; ++s)
+        for (int s = table.responseCount(g) + 2; s < kPhraseSlotCount; ++s)
             EXPECT_TRUE(table[g][s].empty()) << table[g][0];
     }
     int teaching = 0;
-    for (int s = 1; s <= table.responseCount(RemarkGroup); ++s)
-        teaching += table[RemarkGroup][s].find("define") != std::string::npos;
+    for (int s = 1; s <= table.responseCount(kRemarkGroup); ++s)
+        teaching += table[kRemarkGroup][s].find("define") != std::string::npos;
     EXPECT_GE(teaching, 3) << "some idle remarks should teach \"define\"";
 }
 
 TEST(ShippedPhraseFile, EveryFallbackPairReadsAsWholeSentences) {
     // Any opener can be followed by any closer, with one space between them: an opener must end
     // its sentence and a closer must start a new one, or some pairs read as one broken sentence.
-    const PhraseTable table = LoadPhraseSource(kData);
-    for (int o = 1; o <= table.responseCount(OpenerGroup); ++o) {
-        const std::string& opener = table[OpenerGroup][o];
+    const PhraseTable table = loadPhraseSource(kData);
+    for (int o = 1; o <= table.responseCount(kOpenerGroup); ++o) {
+        const std::string& opener = table[kOpenerGroup][o];
         ASSERT_FALSE(opener.empty());
         EXPECT_NE(std::string(".!?").find(opener.back()), std::string::npos) << opener;
     }
-    for (int c = 1; c <= table.responseCount(CloserGroup); ++c) {
-        const std::string& closer = table[CloserGroup][c];
+    for (int c = 1; c <= table.responseCount(kCloserGroup); ++c) {
+        const std::string& closer = table[kCloserGroup][c];
         ASSERT_FALSE(closer.empty());
         EXPECT_TRUE(closer.front() >= 'A' && closer.front() <= 'Z') << closer;
     }
 }
 
 TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
-    const PhraseTable table = LoadPhraseSource(kData);
+    const PhraseTable table = loadPhraseSource(kData);
     struct {
         const char* input;
         const char* trigger; // the trigger of the group the input must reach
@@ -206,7 +206,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
     std::vector<std::string> inputs;
     for (auto c : cases)
         inputs.push_back(c.input);
-    auto outcomes = ScoreInputs(table, inputs);
+    auto outcomes = scoreInputs(table, inputs);
     ASSERT_EQ(outcomes.size(), std::size(cases));
     for (size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_TRUE(outcomes[i].reply) << cases[i].input << " scored " << outcomes[i].score;
@@ -217,12 +217,12 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
 TEST(ShippedPhraseFile, EveryTriggerTypedAsInputChoosesItsOwnGroup) {
     // A trigger that loses to another group's trigger can never reply; one that scores 150 or
     // less against itself (say, a word that repeats a mark the input loses) cannot either.
-    const PhraseTable table = LoadPhraseSource(kData);
+    const PhraseTable table = loadPhraseSource(kData);
     int groups = groupCount(table);
     std::vector<std::string> triggers;
     for (int g = 0; g < groups; ++g)
         triggers.push_back(table[g][0]);
-    auto outcomes = ScoreInputs(table, triggers);
+    auto outcomes = scoreInputs(table, triggers);
     ASSERT_EQ(outcomes.size(), triggers.size());
     for (int g = 0; g < groups; ++g) {
         EXPECT_EQ(outcomes[g].group, g) << "trigger \"" << triggers[g] << "\" chooses \""
@@ -234,7 +234,7 @@ TEST(ShippedPhraseFile, EveryTriggerTypedAsInputChoosesItsOwnGroup) {
 TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
     // Inputs that used to land in a group whose replies answer something else: none of the
     // responses they can get now may carry that other group's telltale words.
-    const PhraseTable table = LoadPhraseSource(kData);
+    const PhraseTable table = loadPhraseSource(kData);
     struct {
         const char* input;
         const char* misfit; // text no response of the chosen group may contain
@@ -340,7 +340,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
     std::vector<std::string> inputs;
     for (auto c : cases)
         inputs.push_back(c.input);
-    auto outcomes = ScoreInputs(table, inputs);
+    auto outcomes = scoreInputs(table, inputs);
     ASSERT_EQ(outcomes.size(), std::size(cases));
     for (size_t i = 0; i < outcomes.size(); ++i) {
         ASSERT_TRUE(outcomes[i].reply) << cases[i].input;
@@ -354,7 +354,7 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
 TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
     // Content changes trade groups for new kinds of input; none may cost an input set the
     // answers it had when the set was last measured.
-    const PhraseTable table = LoadPhraseSource(kData);
+    const PhraseTable table = loadPhraseSource(kData);
     struct {
         const char* set;
         size_t answered; // inputs answered from a matching group when last measured
@@ -365,8 +365,8 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
         {"tuning-round7", 209}, {"tuning-round8", 48},  {"tuning-round9", 63},
     };
     for (auto c : cases) {
-        auto outcomes = ScoreInputs(
-            table, ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
+        auto outcomes = scoreInputs(
+            table, readInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/" + c.set + ".txt"));
         size_t answered = 0;
         for (const InputOutcome& o : outcomes)
             answered += o.reply;
@@ -375,16 +375,16 @@ TEST(ShippedPhraseFile, InputSetsKeepTheirCoverage) {
 }
 
 TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
-    const PhraseTable table = LoadPhraseSource(kData);
-    auto inputs = ReadInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/sample-inputs.txt");
+    const PhraseTable table = loadPhraseSource(kData);
+    auto inputs = readInputs(std::string(SOVEL_CONTENT_DIR) + "/phrases/sample-inputs.txt");
     ASSERT_GE(inputs.size(), 300u);
-    for (const InputOutcome& o : ScoreInputs(table, inputs)) {
+    for (const InputOutcome& o : scoreInputs(table, inputs)) {
         if (o.reply) {
-            EXPECT_GT(o.group, RemarkGroup) << o.input << " was answered by a special group";
+            EXPECT_GT(o.group, kRemarkGroup) << o.input << " was answered by a special group";
         }
     }
     // An input of a single trigger word of group 0 stays below the threshold.
-    auto opener = ScoreInputs(table, {"sovel"});
+    auto opener = scoreInputs(table, {"sovel"});
     ASSERT_EQ(opener.size(), 1u);
     EXPECT_FALSE(opener[0].reply);
 }
@@ -392,7 +392,7 @@ TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
 TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
     std::string text =
         "  first trigger \t\r\none\r\ntwo\r\n \t \r\nsecond\r\nthree\n\nthird\rx\r\nlast";
-    PhraseTable table = LoadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
+    PhraseTable table = loadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
     EXPECT_EQ(table[0][0], "first trigger");
     EXPECT_EQ(table[0][2], "two");
     EXPECT_TRUE(table[0][3].empty()); // the blanks-only line closed the group
@@ -407,22 +407,22 @@ TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
     std::string longGroup = "long";
     for (int i = 1; i <= 30; ++i)
         longGroup += "\r\nr" + std::to_string(i);
-    table = LoadPhraseSource(
+    table = loadPhraseSource(
         writeTemp("sovel-coverage-long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
     EXPECT_EQ(table[0][25], "r25");
     EXPECT_EQ(table.responseCount(0), 25);
     EXPECT_EQ(table[1][0], "next");
 
-    EXPECT_THROW(LoadPhraseSource("/nonexistent/sovel/data.txt"), Exception);
+    EXPECT_THROW(loadPhraseSource("/nonexistent/sovel/data.txt"), Exception);
 }
 
 TEST(CoverageLoader, ScoresLikeTheInputTurn) {
-    const PhraseTable table = LoadPhraseSource(
+    const PhraseTable table = loadPhraseSource(
         writeTemp("sovel-coverage-score.txt",
                   "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
                   "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
     auto outcomes =
-        ScoreInputs(table, {"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
+        scoreInputs(table, {"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
     ASSERT_EQ(outcomes.size(), 4u); // the empty inputs are not counted
     EXPECT_EQ(outcomes[0].group, 3);
     EXPECT_DOUBLE_EQ(outcomes[0].score, 200);

@@ -18,7 +18,7 @@ const std::string kStamp = "03/05/24 14:03:09";
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
-        rt.SetLocalTime(2024, 3, 5, 14, 3, 9);
+        rt.setLocalTime(2024, 3, 5, 14, 3, 9);
         phrases[0] = {"opener", "Hmm."};
         phrases[1] = {"closer", "Tell me more."};
         phrases[2] = {"remark", "Hey"};
@@ -39,15 +39,15 @@ protected:
         return lines;
     }
 
-    void openLog() { log.OpenConversationLog(); }
+    void openLog() { log.open(); }
     void enter(const std::string& line) {
-        memo2.SetText(line);
+        inputLine.setText(line);
         engine.inputTurn(13);
     }
     // Pause draws (k = 400) recorded so far.
     int pauses() const {
         int n = 0;
-        for (const auto& d : rt.Draws())
+        for (const auto& d : rt.draws())
             n += d.k == 400;
         return n;
     }
@@ -58,14 +58,14 @@ protected:
     PhraseTable phrases;
     int exits = 0;
     ConversationLog log;
-    TextMemo memo1, memo2;
-    FakeIdleTimer timer1;
+    TextMemo outputPane, inputLine;
+    FakeIdleTimer idleTimer;
     std::vector<std::string> lookups;
     std::optional<std::string> lookupAnswer;
     ConversationEngine engine{
-        phrases, memo1, memo2, timer1, rt, log, [this](const std::string& word) {
+        phrases, outputPane, inputLine, idleTimer, rt, log, [this](const std::string& word) {
             lookups.push_back(word);
-            memo1.AddLine("entry for " + word);
+            outputPane.addLine("entry for " + word);
             return lookupAnswer;
         }};
 };
@@ -73,85 +73,86 @@ protected:
 TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
     openLog();
     phrases[3] = {"Hello There", "Hi!", "Yo"};
-    memo1.SetText("previous answer");
-    rt.QueueDraws({0}); // 0 is read as 1: the first response
+    outputPane.setText("previous answer");
+    rt.queueDraws({0}); // 0 is read as 1: the first response
     enter(" \tHello there?\r\n");
 
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: Hello there?", "C: Hi!Hello There"}));
-    EXPECT_EQ(memo1.TextRef(), "Hi!");
-    EXPECT_EQ(memo2.TextRef(), "");
-    EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable"}));
-    EXPECT_TRUE(timer1.Enabled());
+    EXPECT_EQ(outputPane.textRef(), "Hi!");
+    EXPECT_EQ(inputLine.textRef(), "");
+    EXPECT_EQ(idleTimer.calls(), (std::vector<std::string>{"disable", "enable"}));
+    EXPECT_TRUE(idleTimer.enabled());
     // One refresh per character, showing the text typed so far; one pause per character.
-    ASSERT_EQ(memo1.Frames().size(), 3u);
-    EXPECT_EQ(memo1.Frames()[0].text, "H");
-    EXPECT_EQ(memo1.Frames()[2].text, "Hi!");
-    ASSERT_EQ(rt.Draws().size(), 4u);
-    EXPECT_EQ(rt.Draws()[0].k, 3);
+    ASSERT_EQ(outputPane.frames().size(), 3u);
+    EXPECT_EQ(outputPane.frames()[0].text, "H");
+    EXPECT_EQ(outputPane.frames()[2].text, "Hi!");
+    ASSERT_EQ(rt.draws().size(), 4u);
+    EXPECT_EQ(rt.draws()[0].k, 3);
     EXPECT_EQ(pauses(), 3);
-    ASSERT_EQ(rt.Sleeps().size(), 3u);
+    ASSERT_EQ(rt.sleeps().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(rt.Sleeps()[i], rt.Draws()[i + 1].value);
-    EXPECT_EQ(rt.ProcessMessagesCount(), 0); // a turn handles no messages
+        EXPECT_EQ(rt.sleeps()[i], rt.draws()[i + 1].value);
+    EXPECT_EQ(rt.processMessagesCount(), 0); // a turn handles no messages
 }
 
 TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
     openLog();
     enter("nothing matches");
-    EXPECT_EQ(memo1.TextRef(), "Hmm. Tell me more.");
+    EXPECT_EQ(outputPane.textRef(), "Hmm. Tell me more.");
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: nothing matches", "C: Hmm. Tell me more."}));
     // Draw order: opener, its 4 pauses, closer, its 13 pauses.
-    ASSERT_EQ(rt.Draws().size(), 1u + 4 + 1 + 13);
-    EXPECT_EQ(rt.Draws()[0].k, 2);
-    EXPECT_EQ(rt.Draws()[5].k, 2);
+    ASSERT_EQ(rt.draws().size(), 1u + 4 + 1 + 13);
+    EXPECT_EQ(rt.draws()[0].k, 2);
+    EXPECT_EQ(rt.draws()[5].k, 2);
     // The space between the halves is not typed: no pause and no repaint of its own.
-    EXPECT_EQ(memo1.RefreshCount(), 4 + 13);
-    EXPECT_EQ(memo1.Frames()[4].text, "Hmm. T");
+    EXPECT_EQ(outputPane.refreshCount(), 4 + 13);
+    EXPECT_EQ(outputPane.frames()[4].text, "Hmm. T");
 }
 
 TEST_F(EngineTest, EmptyHalvesAndEmptyGroupsStillLog) {
     openLog();
     phrases[0] = {"opener"};
     enter("zzz");
-    EXPECT_EQ(memo1.TextRef(), " Tell me more.");
+    EXPECT_EQ(outputPane.textRef(), " Tell me more.");
     phrases[3] = {"hello"}; // a winning group without responses
     enter("hello");
-    EXPECT_EQ(memo1.TextRef(), "");
+    EXPECT_EQ(outputPane.textRef(), "");
     EXPECT_EQ(entries(),
               (std::vector<std::string>{"U: zzz", "C:  Tell me more.", "U: hello", "C: hello"}));
-    EXPECT_EQ(memo2.TextRef(), "");
+    EXPECT_EQ(inputLine.textRef(), "");
 }
 
 TEST_F(EngineTest, EmptyAndPunctuationOnlyInputsStopAfterClearingThePane) {
     openLog();
     for (const std::string line : {"\r\n", "  ?!,,\r\n"}) {
-        memo1.SetText("old");
-        timer1.ClearRecord();
+        outputPane.setText("old");
+        idleTimer.clearRecord();
         enter(line);
-        EXPECT_EQ(memo1.TextRef(), "");
-        EXPECT_TRUE(timer1.Enabled());
-        EXPECT_EQ(timer1.Restarts(), 1);
+        EXPECT_EQ(outputPane.textRef(), "");
+        EXPECT_TRUE(idleTimer.enabled());
+        EXPECT_EQ(idleTimer.restarts(), 1);
     }
-    EXPECT_EQ(memo2.TextRef(), "?!,,"); // the trimmed input stays in the line
-    EXPECT_TRUE(rt.Draws().empty());
+    EXPECT_EQ(inputLine.textRef(), "?!,,"); // the trimmed input stays in the line
+    EXPECT_TRUE(rt.draws().empty());
     // A blank between the marks survives normalisation (" "): two empty words, scored and
     // answered with the fallback reply.
     enter("? !");
-    EXPECT_EQ(memo1.TextRef(), "Hmm. Tell me more.");
+    EXPECT_EQ(outputPane.textRef(), "Hmm. Tell me more.");
     EXPECT_EQ(entries(),
               (std::vector<std::string>{"U: ", "U: ?!,,", "U: ? !", "C: Hmm. Tell me more."}));
 }
 
 TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
     openLog();
-    memo1.SetText("pane");
-    memo2.SetText("typing");
+    outputPane.setText("pane");
+    inputLine.setText("typing");
     engine.inputTurn('a');
     engine.inputTurn('\n');
-    EXPECT_EQ(timer1.Calls(), (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
-    EXPECT_EQ(timer1.Restarts(), 2);
-    EXPECT_EQ(memo1.TextRef(), "pane");
-    EXPECT_EQ(memo2.TextRef(), "typing");
+    EXPECT_EQ(idleTimer.calls(),
+              (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
+    EXPECT_EQ(idleTimer.restarts(), 2);
+    EXPECT_EQ(outputPane.textRef(), "pane");
+    EXPECT_EQ(inputLine.textRef(), "typing");
     EXPECT_TRUE(entries().empty());
 }
 
@@ -173,16 +174,17 @@ TEST_F(EngineTest, DictionaryRequests) {
     };
     for (const auto& c : cases) {
         lookups.clear();
-        memo2.SetText(c.input);
+        inputLine.setText(c.input);
         engine.inputTurn(13);
         if (c.word) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
-            EXPECT_EQ(memo1.TextRef(), "entry for " + *c.word + "\r\n"); // pane was cleared first
+            EXPECT_EQ(outputPane.textRef(),
+                      "entry for " + *c.word + "\r\n"); // pane was cleared first
         } else {
             EXPECT_TRUE(lookups.empty()) << c.input;
         }
-        EXPECT_EQ(memo2.TextRef(), "") << c.input;
+        EXPECT_EQ(inputLine.textRef(), "") << c.input;
     }
     // The lookup's log line, when it hands one back.
     lookupAnswer = "C: I outputted a defintion.";
@@ -195,65 +197,65 @@ TEST_F(EngineTest, DictionaryRequests) {
 }
 
 TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
-    memo1.SetText("last answer");
-    memo2.SetText("  hello\r\n");
+    outputPane.setText("last answer");
+    inputLine.setText("  hello\r\n");
     try {
         engine.inputTurn(13);
         FAIL() << "the turn went on without a log";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 103);
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.errorCode, 103);
         EXPECT_STREQ(e.what(), "I/O error 103");
     }
-    EXPECT_EQ(memo1.TextRef(), "last answer");
-    EXPECT_EQ(memo2.TextRef(), "hello");
-    EXPECT_FALSE(timer1.Enabled());
+    EXPECT_EQ(outputPane.textRef(), "last answer");
+    EXPECT_EQ(inputLine.textRef(), "hello");
+    EXPECT_FALSE(idleTimer.enabled());
     engine.inputTurn('x');
-    EXPECT_TRUE(timer1.Enabled());
-    EXPECT_TRUE(rt.Draws().empty());
+    EXPECT_TRUE(idleTimer.enabled());
+    EXPECT_TRUE(rt.draws().empty());
 }
 
 TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
-    memo1.SetText("Reply");
-    rt.QueueDraws({2, 44999, 0});
+    outputPane.setText("Reply");
+    rt.queueDraws({2, 44999, 0});
     engine.idleTick();
-    EXPECT_EQ(memo1.TextRef(), "Hey\r\n");
-    EXPECT_EQ(timer1.Interval(), 59999);
-    EXPECT_TRUE(timer1.Enabled());
-    EXPECT_EQ(rt.ProcessMessagesCount(), 3);
+    EXPECT_EQ(outputPane.textRef(), "Hey\r\n");
+    EXPECT_EQ(idleTimer.interval(), 59999);
+    EXPECT_TRUE(idleTimer.enabled());
+    EXPECT_EQ(rt.processMessagesCount(), 3);
 
-    memo1.SetText("Reply");
-    rt.ClearRecord();
-    rt.QueueDraws({4, 0});
+    outputPane.setText("Reply");
+    rt.clearRecord();
+    rt.queueDraws({4, 0});
     engine.idleTick();
-    EXPECT_EQ(memo1.TextRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
-    EXPECT_EQ(timer1.Interval(), 15000);
-    ASSERT_GE(rt.Draws().size(), 3u);
-    EXPECT_EQ(rt.Draws()[0].k, 5);
-    EXPECT_EQ(rt.Draws()[1].k, 45000);
-    EXPECT_EQ(rt.Draws()[2].k, 2);
+    EXPECT_EQ(outputPane.textRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
+    EXPECT_EQ(idleTimer.interval(), 15000);
+    ASSERT_GE(rt.draws().size(), 3u);
+    EXPECT_EQ(rt.draws()[0].k, 5);
+    EXPECT_EQ(rt.draws()[1].k, 45000);
+    EXPECT_EQ(rt.draws()[2].k, 2);
     EXPECT_EQ(pauses(), 3);
 }
 
 TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
     phrases[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
     const uint32_t seed = 777;
-    rt.Randomize(seed);
+    rt.randomize(seed);
     int clears = 0, low = 60000, high = 0;
     const int ticks = 5000;
     for (int i = 0; i < ticks; ++i) {
-        memo1.SetText("x");
+        outputPane.setText("x");
         engine.idleTick();
-        clears += memo1.TextRef() == "\r\n";
-        ASSERT_TRUE(memo1.TextRef() == "\r\n" || memo1.TextRef() == "x\r\n");
-        low = std::min(low, timer1.Interval());
-        high = std::max(high, timer1.Interval());
+        clears += outputPane.textRef() == "\r\n";
+        ASSERT_TRUE(outputPane.textRef() == "\r\n" || outputPane.textRef() == "x\r\n");
+        low = std::min(low, idleTimer.interval());
+        high = std::max(high, idleTimer.interval());
     }
     EXPECT_NEAR(clears, ticks / 5, ticks / 25) << "seed " << seed;
     EXPECT_GE(low, 15000);
     EXPECT_LE(high, 59999);
     EXPECT_LT(low, 16000);
     EXPECT_GT(high, 59000);
-    EXPECT_TRUE(rt.Sleeps().empty());
+    EXPECT_TRUE(rt.sleeps().empty());
 }
 
 TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
@@ -274,25 +276,25 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         {'x', "oldabcd\r\n", 4, 4, {"abcd"}},
     };
     std::vector<std::string> reported;
-    engine.SetOnOutputDone([&](const std::string& text) { reported.push_back(text); });
+    engine.setOnOutputDone([&](const std::string& text) { reported.push_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.key));
         reported.clear();
-        memo1.SetText("old");
-        memo2.SetText("hello");
-        rt.ClearRecord();
+        outputPane.setText("old");
+        inputLine.setText("hello");
+        rt.clearRecord();
         int calls = 0;
-        rt.SetOnProcessMessages([&] {
+        rt.setOnProcessMessages([&] {
             if (++calls == 2)
                 engine.inputTurn(c.key);
         });
-        rt.QueueDraws({0, 0, 1});
+        rt.queueDraws({0, 0, 1});
         engine.idleTick();
-        EXPECT_EQ(memo1.TextRef(), c.pane);
+        EXPECT_EQ(outputPane.textRef(), c.pane);
         EXPECT_EQ(calls, c.messageSteps);
-        EXPECT_EQ(rt.Sleeps().size(), c.sleeps);
+        EXPECT_EQ(rt.sleeps().size(), c.sleeps);
         EXPECT_EQ(reported, c.reported);
-        EXPECT_TRUE(timer1.Enabled());
+        EXPECT_TRUE(idleTimer.enabled());
     }
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: hello", "C: Hihello"}));
 }
@@ -325,7 +327,7 @@ TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAnd
         enter(c.pasted);
         expected.push_back(c.logged);
         expected.push_back(c.answer);
-        EXPECT_EQ(memo2.TextRef(), "") << c.logged;
+        EXPECT_EQ(inputLine.textRef(), "") << c.logged;
     }
     const std::vector<std::string> lines = entries();
     EXPECT_EQ(lines, expected);
@@ -343,8 +345,8 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
         size_t logLines;  // log lines written by then
     };
     std::vector<Report> reports;
-    engine.SetOnOutputDone([&](const std::string& text) {
-        reports.push_back({text, memo1.TextRef(), entries().size()});
+    engine.setOnOutputDone([&](const std::string& text) {
+        reports.push_back({text, outputPane.textRef(), entries().size()});
     });
     struct Case {
         std::string input;
@@ -359,7 +361,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
     for (const auto& c : cases) {
         reports.clear();
         const size_t before = entries().size();
-        memo2.SetText("typing");
+        inputLine.setText("typing");
         engine.inputTurn('x'); // other keys report nothing
         enter(c.input);
         ASSERT_EQ(reports.size(), c.reported.size()) << c.input;
@@ -374,8 +376,8 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
 
     // A remark: its own text, once its last character and the line break stand in the pane.
     reports.clear();
-    memo1.SetText("Hi!");
-    rt.QueueDraws({4, 0});
+    outputPane.setText("Hi!");
+    rt.queueDraws({4, 0});
     engine.idleTick();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "Hey");
@@ -384,9 +386,9 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
 
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
     engine.typeText("", true);
-    EXPECT_TRUE(rt.Draws().empty());
-    EXPECT_EQ(rt.ProcessMessagesCount(), 0);
-    EXPECT_EQ(memo1.RefreshCount(), 0);
+    EXPECT_TRUE(rt.draws().empty());
+    EXPECT_EQ(rt.processMessagesCount(), 0);
+    EXPECT_EQ(outputPane.refreshCount(), 0);
 }
 
 } // namespace

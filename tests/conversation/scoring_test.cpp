@@ -125,7 +125,7 @@ TEST_F(ScoringTest, WordsPast51DoNotMatchButCountInW) {
 }
 
 TEST_F(ScoringTest, Group1000KeepsItsRawCountAndLaterGroupsAreNeverVisited) {
-    for (int g = 0; g < PhraseGroupCount; ++g)
+    for (int g = 0; g < kPhraseGroupCount; ++g)
         phrases[g][0] = "filler";
     phrases[1000][0] = "hello";
     phrases[1001][0] = "hello";
@@ -151,8 +151,8 @@ std::string responseName(int slot) {
 // The literal matching rule: ' ' + word + ' ' searched in ' ' + lowered trigger + ' '.
 std::vector<double> referenceScores(const PhraseTable& phrases,
                                     const std::vector<std::string>& words, int w) {
-    std::vector<double> m(MatchScoreCount, 0);
-    for (int g = 0; g < MatchScoreCount; ++g) {
+    std::vector<double> m(kMatchScoreCount, 0);
+    for (int g = 0; g < kMatchScoreCount; ++g) {
         const std::string& trigger = phrases[g][0];
         if (g > 0 && trigger.empty())
             break;
@@ -160,7 +160,7 @@ std::vector<double> referenceScores(const PhraseTable& phrases,
         for (char ch : trigger)
             target += (ch >= 'A' && ch <= 'Z') ? char(ch + 32) : ch;
         target += ' ';
-        for (int i = 0; i < std::min(w, InputWordCount); ++i)
+        for (int i = 0; i < std::min(w, kInputWordCount); ++i)
             if (target.find(" " + words[i] + " ") != std::string::npos)
                 m[g] += 1;
         if (g < 1000) {
@@ -197,7 +197,7 @@ TEST_F(ScoringTest, AgreesWithTheLiteralSearchOnRandomTablesAndInputs) {
         const MatchScores scores = scoreInput(phrases, split);
         const std::vector<std::string> words(split.words.begin(), split.words.end());
         const std::vector<double> want = referenceScores(phrases, words, split.count);
-        for (int g = 0; g < MatchScoreCount; ++g)
+        for (int g = 0; g < kMatchScoreCount; ++g)
             ASSERT_EQ(scores[g], want[g]) << "group " << g << " input '" << input << "'";
     }
 }
@@ -209,7 +209,7 @@ TEST_F(ScoringTest, ResponseCountStopsAtTheFirstEmptySlotAndAtSlot25) {
     g[2] = "b";
     g[4] = "after a gap";
     EXPECT_EQ(phrases.responseCount(7), 2);
-    for (int s = 1; s < PhraseSlotCount; ++s)
+    for (int s = 1; s < kPhraseSlotCount; ++s)
         g[s] = responseName(s);
     phrases[8][0] = "next group";
     EXPECT_EQ(phrases.responseCount(7), 25);
@@ -230,22 +230,22 @@ TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
     EXPECT_NEAR(seen["first"], n / 2, n / 50) << "seed " << seed;
     EXPECT_NEAR(seen["second"], n / 4, n / 50) << "seed " << seed;
     EXPECT_NEAR(seen["third"], n / 4, n / 50) << "seed " << seed;
-    for (const auto& d : rt.Draws())
+    for (const auto& d : rt.draws())
         ASSERT_EQ(d.k, 4); // n + 1 values
 }
 
 TEST_F(ScoringTest, PickResponseEdges) {
     FakeRuntime rt;
     EXPECT_EQ(phrases.pickResponse(9, rt), ""); // no responses: slot 1, after one draw
-    ASSERT_EQ(rt.Draws().size(), 1u);
-    EXPECT_EQ(rt.Draws()[0].k, 1);
+    ASSERT_EQ(rt.draws().size(), 1u);
+    EXPECT_EQ(rt.draws()[0].k, 1);
     phrases[9][1] = "only";
-    rt.QueueDraws({0, 1});
+    rt.queueDraws({0, 1});
     EXPECT_EQ(phrases.pickResponse(9, rt), "only");
     EXPECT_EQ(phrases.pickResponse(9, rt), "only");
-    for (int s = 1; s < PhraseSlotCount; ++s)
+    for (int s = 1; s < kPhraseSlotCount; ++s)
         phrases[9][s] = responseName(s);
-    rt.QueueDraws({25});
+    rt.queueDraws({25});
     EXPECT_EQ(phrases.pickResponse(9, rt), "r25");
 }
 
@@ -254,7 +254,7 @@ TEST_F(ScoringTest, PickResponseEdges) {
 TEST_F(ScoringTest, PhraseTableGroupsReadEmptyUntilWrittenAndStayPut) {
     const PhraseTable& table = phrases;
     EXPECT_EQ(table[20000], PhraseGroup{});
-    EXPECT_THROW(table.at(PhraseGroupCount), std::out_of_range);
+    EXPECT_THROW(table.at(kPhraseGroupCount), std::out_of_range);
 
     PhraseGroup& five = phrases[5];
     five[0] = "five";

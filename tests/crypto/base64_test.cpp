@@ -20,13 +20,13 @@ TEST(Base64, Rfc4648Vectors) {
         {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
-        EXPECT_EQ(EncodeBase64Text(plain), encoded);
-        EXPECT_EQ(DecodeBase64Text(encoded), plain);
+        EXPECT_EQ(encodeBase64Text(plain), encoded);
+        EXPECT_EQ(decodeBase64Text(encoded), plain);
     }
 }
 
 TEST(Base64, RoundTripOfAnyBytes) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     std::string all;
     for (int i = 0; i < 256; ++i)
         all += static_cast<char>(i);
@@ -36,14 +36,14 @@ TEST(Base64, RoundTripOfAnyBytes) {
             const Bytes r = randomBytes(rng, n);
             s.assign(r.begin(), r.end());
         }
-        const std::string e = EncodeBase64Text(s);
+        const std::string e = encodeBase64Text(s);
         ASSERT_EQ(e.size(), 4 * ((n + 2) / 3));
         EXPECT_EQ(e.find_first_not_of(
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
                   std::string::npos);
-        EXPECT_EQ(DecodeBase64Text(e), s) << "length " << n;
+        EXPECT_EQ(decodeBase64Text(e), s) << "length " << n;
     }
-    EXPECT_EQ(DecodeBase64Text(EncodeBase64Text(all)), all);
+    EXPECT_EQ(decodeBase64Text(encodeBase64Text(all)), all);
 }
 
 TEST(Base64, DecodingRules) {
@@ -74,7 +74,7 @@ TEST(Base64, DecodingRules) {
         {"\x80\xFF\x00="s, "\x00\x00"s},
     };
     for (const auto& [text, bytes] : cases)
-        EXPECT_EQ(toHex(DecodeBase64Text(text).data(), DecodeBase64Text(text).size()),
+        EXPECT_EQ(toHex(decodeBase64Text(text).data(), decodeBase64Text(text).size()),
                   toHex(bytes.data(), bytes.size()))
             << "text \"" << text << "\"";
 }
@@ -83,16 +83,16 @@ TEST(Base64, BufferFormsCountsAndBounds) {
     const std::string text = "Zm9vYmFy";
     // One guard byte past the room the caller must provide.
     Bytes out(7, 0xEE);
-    EXPECT_EQ(DecodeBase64(text.data(), out.data(), 8), 6);
+    EXPECT_EQ(decodeBase64(text.data(), out.data(), 8), 6);
     EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "foobar");
     EXPECT_EQ(out[6], 0xEE);
-    EXPECT_EQ(DecodeBase64(text.data(), out.data(), 3), 0);
-    EXPECT_EQ(DecodeBase64(text.data(), out.data(), -5), 0);
+    EXPECT_EQ(decodeBase64(text.data(), out.data(), 3), 0);
+    EXPECT_EQ(decodeBase64(text.data(), out.data(), -5), 0);
     char enc[9];
     enc[8] = '#';
-    EXPECT_EQ(EncodeBase64("foobar", enc, 6), 8);
+    EXPECT_EQ(encodeBase64("foobar", enc, 6), 8);
     EXPECT_EQ(std::string(enc, 8), text);
     EXPECT_EQ(enc[8], '#');
-    EXPECT_EQ(EncodeBase64("foobar", enc, -1), 0);
-    EXPECT_EQ(EncodeBase64("f", enc, 1), 4);
+    EXPECT_EQ(encodeBase64("foobar", enc, -1), 0);
+    EXPECT_EQ(encodeBase64("f", enc, 1), 4);
 }

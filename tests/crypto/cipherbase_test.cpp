@@ -14,9 +14,9 @@
 
 namespace {
 
-Bytes encipherZeroBlock(TCL_blowfish& c) {
+Bytes encipherZeroBlock(Blowfish& c) {
     Bytes b(8, 0);
-    c.EncipherBlock(b.data(), b.data());
+    c.encipherBlock(b.data(), b.data());
     return b;
 }
 
@@ -32,35 +32,35 @@ template <class E> std::string messageOf(const std::function<void()>& call) {
 // Stand-in hash classes: a 512-bit "digest" of bytes 0..63, one that fails while finishing,
 // and one too small to key with. They count live objects and note their owner.
 int liveHashes = 0;
-TComponent* lastHashOwner = nullptr;
+Component* lastHashOwner = nullptr;
 
-template <int Bits, bool FailOnFinish> class FakeHash : public TCL_hash {
+template <int Bits, bool FailOnFinish> class FakeHash : public Hash {
 public:
-    explicit FakeHash(TComponent* owner) : TCL_hash(owner) {
+    explicit FakeHash(Component* owner) : Hash(owner) {
         ++liveHashes;
         lastHashOwner = owner;
     }
     ~FakeHash() override { --liveHashes; }
-    static int ClassHashSize() { return Bits; }
-    int HashSize() const override { return Bits; }
-    void StartDigest() override { m_hashReady = true; }
-    void HashBytes(const void*, uint32_t) override {}
-    void FinishDigest(void* digest) override {
+    static int classHashSize() { return Bits; }
+    int hashSize() const override { return Bits; }
+    void startDigest() override { m_hashReady = true; }
+    void hashBytes(const void*, uint32_t) override {}
+    void finishDigest(void* digest) override {
         if (FailOnFinish)
             throw std::runtime_error("finish failed");
         for (int i = 0; i < Bits / 8; ++i)
             static_cast<uint8_t*>(digest)[i] = static_cast<uint8_t>(i);
     }
-    static TCL_hash* create(TComponent* owner) { return new FakeHash(owner); }
-    static const TCL_hashclass& Class() {
-        static const TCL_hashclass c{&ClassHashSize, &create};
+    static Hash* create(Component* owner) { return new FakeHash(owner); }
+    static const HashClass& hashClass() {
+        static const HashClass c{&classHashSize, &create};
         return c;
     }
 };
 
-TCL_blowfish* keyedFromEmptyPassphrase(TComponent* owner = nullptr) {
-    auto* c = new TCL_blowfish(owner);
-    c->SetupFromPassphrase("", TCL_sha1::Class());
+Blowfish* keyedFromEmptyPassphrase(Component* owner = nullptr) {
+    auto* c = new Blowfish(owner);
+    c->setupFromPassphrase("", Sha1::hashClass());
     return c;
 }
 
@@ -74,12 +74,12 @@ TEST(CipherBase, KeySizeTest) {
     };
     for (const auto& [size, ok] : cases) {
         const uint32_t bits = size; // clang 14 cannot capture a structured binding
-        TCL_blowfish c;
-        c.SetupKey(key.data(), 64, nullptr); // keyed before: a failed keying leaves it unkeyed
+        Blowfish c;
+        c.setupKey(key.data(), 64, nullptr); // keyed before: a failed keying leaves it unkeyed
         const std::string msg =
-            messageOf<ECL_cipher>([&] { c.SetupKey(key.data(), bits, nullptr); });
+            messageOf<CipherError>([&] { c.setupKey(key.data(), bits, nullptr); });
         EXPECT_EQ(msg, ok ? "(no exception)" : "Invalid key size") << bits << " bits";
-        EXPECT_EQ(c.KeyReady(), ok) << bits << " bits";
+        EXPECT_EQ(c.keyReady(), ok) << bits << " bits";
     }
 }
 
@@ -87,64 +87,64 @@ TEST(CipherBase, KeySizeTest) {
 TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
     for (const std::string pass : {"", "Sovel passphrase"}) {
         uint8_t digest[20];
-        TCL_sha1 h;
-        h.StartDigest();
-        h.HashText(pass);
-        h.FinishDigest(digest);
-        TCL_blowfish viaPass, viaKey;
-        viaPass.SetupFromPassphrase(pass, TCL_sha1::Class());
-        viaKey.SetupKey(digest, 160, nullptr);
+        Sha1 h;
+        h.startDigest();
+        h.hashText(pass);
+        h.finishDigest(digest);
+        Blowfish viaPass, viaKey;
+        viaPass.setupFromPassphrase(pass, Sha1::hashClass());
+        viaKey.setupKey(digest, 160, nullptr);
         EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
         Bytes cv(8);
-        viaPass.GetChainVector(cv.data());
+        viaPass.getChainVector(cv.data());
         EXPECT_EQ(toHex(cv), toHex(encipherZeroBlock(viaKey))) << "IV is E(0)";
     }
     // No bytes hashed for the empty passphrase: the digest is SHA-1 of nothing.
     const Bytes emptyDigest = fromHex("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
-    TCL_blowfish a, b;
-    a.SetupFromPassphrase("", TCL_sha1::Class());
-    b.SetupKey(emptyDigest.data(), 160, nullptr);
+    Blowfish a, b;
+    a.setupFromPassphrase("", Sha1::hashClass());
+    b.setupKey(emptyDigest.data(), 160, nullptr);
     EXPECT_EQ(toHex(encipherZeroBlock(a)), toHex(encipherZeroBlock(b)));
 }
 
 TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
     using Big = FakeHash<512, false>;
-    TComponent owner;
-    TCL_blowfish viaPass(&owner), viaKey;
-    viaPass.SetupFromPassphrase("x", Big::Class());
+    Component owner;
+    Blowfish viaPass(&owner), viaKey;
+    viaPass.setupFromPassphrase("x", Big::hashClass());
     EXPECT_EQ(lastHashOwner, &viaPass) << "the hash object is owned by the cipher";
     EXPECT_EQ(liveHashes, 0) << "and freed before returning";
-    EXPECT_EQ(viaPass.ComponentCount(), 0);
+    EXPECT_EQ(viaPass.componentCount(), 0);
     Bytes key(56);
     for (int i = 0; i < 56; ++i)
         key[i] = static_cast<uint8_t>(i);
-    viaKey.SetupKey(key.data(), 448, nullptr);
+    viaKey.setupKey(key.data(), 448, nullptr);
     EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
 }
 
 // Any failure inside is replaced by the one message; the object, keyed before, is unkeyed.
 TEST(CipherBase, PassphraseFailuresAreReplaced) {
     const std::string expected = "Unable to allocate sufficient memory for hash digest";
-    const TCL_hashclass* failing[] = {&FakeHash<160, true>::Class(), // hashing fails
-                                      &FakeHash<16, false>::Class(), // key size 16 is fine...
-                                      &FakeHash<2, false>::Class()}; // ...2 bits is rejected
+    const HashClass* failing[] = {&FakeHash<160, true>::hashClass(), // hashing fails
+                                  &FakeHash<16, false>::hashClass(), // key size 16 is fine...
+                                  &FakeHash<2, false>::hashClass()}; // ...2 bits is rejected
     for (int i = 0; i < 3; ++i) {
-        TCL_blowfish c;
-        c.SetupFromPassphrase("before", TCL_sha1::Class());
+        Blowfish c;
+        c.setupFromPassphrase("before", Sha1::hashClass());
         const std::string msg =
-            messageOf<ECL_cipher>([&] { c.SetupFromPassphrase("p", *failing[i]); });
+            messageOf<CipherError>([&] { c.setupFromPassphrase("p", *failing[i]); });
         EXPECT_EQ(liveHashes, 0);
         if (i == 1) {
             EXPECT_EQ(msg, "(no exception)");
-            EXPECT_TRUE(c.KeyReady());
+            EXPECT_TRUE(c.keyReady());
         } else {
             EXPECT_EQ(msg, expected) << "case " << i;
-            EXPECT_FALSE(c.KeyReady()) << "case " << i;
+            EXPECT_FALSE(c.keyReady()) << "case " << i;
         }
     }
 }
 
-// EncipherText is CFB 8-bit over the SHA-1("")-keyed Blowfish whatever CipherMode says,
+// encipherText is CFB 8-bit over the SHA-1("")-keyed Blowfish whatever CipherMode says,
 // cross-checked with OpenSSL's Blowfish and a byte-at-a-time CFB 8-bit.
 TEST(CipherBase, TextIsCfb8BitInBase64) {
     const Bytes key = fromHex("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
@@ -162,49 +162,50 @@ TEST(CipherBase, TextIsCfb8BitInBase64) {
         reg[7] = c;
         expected += static_cast<char>(c);
     }
-    std::unique_ptr<TCL_blowfish> c(keyedFromEmptyPassphrase());
-    c->SetCipherMode(cmCTR);
-    const std::string line = c->EncipherText(plain);
-    EXPECT_EQ(line, EncodeBase64Text(expected));
+    std::unique_ptr<Blowfish> c(keyedFromEmptyPassphrase());
+    c->setCipherMode(CipherMode::Ctr);
+    const std::string line = c->encipherText(plain);
+    EXPECT_EQ(line, encodeBase64Text(expected));
     EXPECT_EQ(line.size(), 4 * ((plain.size() + 2) / 3));
-    std::unique_ptr<TCL_blowfish> d(keyedFromEmptyPassphrase());
-    EXPECT_EQ(d->DecipherText(line), plain);
+    std::unique_ptr<Blowfish> d(keyedFromEmptyPassphrase());
+    EXPECT_EQ(d->decipherText(line), plain);
 }
 
 TEST(CipherBase, TextCallsChainAsOneStream) {
     const std::vector<std::string> texts = {
         "first line", "", "second, a little longer line", "x", std::string(300, 'q'), "first line"};
-    std::unique_ptr<TCL_blowfish> enc(keyedFromEmptyPassphrase());
-    std::unique_ptr<TCL_blowfish> again(keyedFromEmptyPassphrase());
+    std::unique_ptr<Blowfish> enc(keyedFromEmptyPassphrase());
+    std::unique_ptr<Blowfish> again(keyedFromEmptyPassphrase());
     std::vector<std::string> lines;
     for (const auto& t : texts) {
-        lines.push_back(enc->EncipherText(t));
-        EXPECT_EQ(again->EncipherText(t), lines.back()) << "objects keyed alike agree";
+        lines.push_back(enc->encipherText(t));
+        EXPECT_EQ(again->encipherText(t), lines.back()) << "objects keyed alike agree";
     }
     EXPECT_EQ(lines[1], "");
     EXPECT_NE(lines[0], lines[5]) << "same text, later in the stream";
     // The empty call did not move the chain: without it the next line is the same.
-    std::unique_ptr<TCL_blowfish> noEmpty(keyedFromEmptyPassphrase());
-    noEmpty->EncipherText(texts[0]);
-    EXPECT_EQ(noEmpty->EncipherText(texts[2]), lines[2]);
+    std::unique_ptr<Blowfish> noEmpty(keyedFromEmptyPassphrase());
+    noEmpty->encipherText(texts[0]);
+    EXPECT_EQ(noEmpty->encipherText(texts[2]), lines[2]);
 
-    std::unique_ptr<TCL_blowfish> dec(keyedFromEmptyPassphrase());
+    std::unique_ptr<Blowfish> dec(keyedFromEmptyPassphrase());
     for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(dec->DecipherText(lines[i]), texts[i]) << "text " << i;
+        EXPECT_EQ(dec->decipherText(lines[i]), texts[i]) << "text " << i;
 
     // Skipping a text: only the first eight bytes of the next can come out wrong.
-    std::unique_ptr<TCL_blowfish> skip(keyedFromEmptyPassphrase());
-    const std::string out = skip->DecipherText(lines[2]);
+    std::unique_ptr<Blowfish> skip(keyedFromEmptyPassphrase());
+    const std::string out = skip->decipherText(lines[2]);
     ASSERT_EQ(out.size(), texts[2].size());
     EXPECT_EQ(out.substr(8), texts[2].substr(8));
     EXPECT_NE(out.substr(0, 8), texts[2].substr(0, 8));
 }
 
 TEST(CipherBase, TextOnUnkeyedObjectRaises) {
-    TCL_blowfish c;
+    Blowfish c;
     for (const std::string t : {"", "abc"}) {
-        EXPECT_EQ(messageOf<ECL_blockcipher>([&] { c.EncipherText(t); }), "Cipher not initialized");
-        EXPECT_EQ(messageOf<ECL_blockcipher>([&] { c.DecipherText(EncodeBase64Text(t)); }),
+        EXPECT_EQ(messageOf<BlockCipherError>([&] { c.encipherText(t); }),
+                  "Cipher not initialized");
+        EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherText(encodeBase64Text(t)); }),
                   "Cipher not initialized");
     }
 }
@@ -212,28 +213,29 @@ TEST(CipherBase, TextOnUnkeyedObjectRaises) {
 // Chunks of 8192 through one buffer: the same output as one call over everything, a number
 // of reads fixed by the size, and a round trip for every length.
 TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
-    auto rng = SeededRandom();
-    for (TCL_ciphermode mode : {cmCBC, cmCFB8bit}) {
+    auto rng = seededRandom();
+    for (CipherMode mode : {CipherMode::Cbc, CipherMode::Cfb8Bit}) {
         for (uint32_t size : {1u, 7u, 8u, 13u, 8191u, 8192u, 8193u, 20000u, 3 * 8192u}) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(size));
+            SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + " size " +
+                         std::to_string(size));
             const Bytes plain = randomBytes(rng, size);
-            std::unique_ptr<TCL_blowfish> a(keyedFromEmptyPassphrase()),
-                b(keyedFromEmptyPassphrase()), d(keyedFromEmptyPassphrase());
-            a->SetCipherMode(mode);
-            b->SetCipherMode(mode);
-            d->SetCipherMode(mode);
-            TMemoryStream in(plain), out;
-            EXPECT_EQ(a->EncipherStream(in, out, size), size);
+            std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase()),
+                d(keyedFromEmptyPassphrase());
+            a->setCipherMode(mode);
+            b->setCipherMode(mode);
+            d->setCipherMode(mode);
+            MemoryStream in(plain), out;
+            EXPECT_EQ(a->encipherStream(in, out, size), size);
             Bytes expected = plain;
-            b->Encipher(expected.data(), expected.data(), size);
+            b->encipher(expected.data(), expected.data(), size);
             EXPECT_EQ(toHex(out.data()), toHex(expected));
             std::vector<uint32_t> reads(size / 8192, 8192);
             if (size % 8192)
                 reads.push_back(size % 8192);
             EXPECT_EQ(in.readRequests, reads);
 
-            TMemoryStream cipherIn(out.data()), back;
-            EXPECT_EQ(d->DecipherStream(cipherIn, back, size), size);
+            MemoryStream cipherIn(out.data()), back;
+            EXPECT_EQ(d->decipherStream(cipherIn, back, size), size);
             EXPECT_EQ(toHex(back.data()), toHex(plain));
         }
     }
@@ -241,37 +243,37 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
 
 // Short reads do not end the loop, and an input shorter than the size gives what is there.
 TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     const Bytes plain = randomBytes(rng, 20000);
     {
-        std::unique_ptr<TCL_blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase());
-        TMemoryStream in(plain), out;
+        std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase());
+        MemoryStream in(plain), out;
         in.maxRead = 1003;
-        EXPECT_EQ(a->EncipherStream(in, out, 20000), 3 * 1003u);
+        EXPECT_EQ(a->encipherStream(in, out, 20000), 3 * 1003u);
         EXPECT_EQ(in.readRequests, (std::vector<uint32_t>{8192, 8192, 20000 - 2 * 8192}));
         // Each chunk is its own call, so each 1003-byte piece ends in a CBC tail.
         Bytes expected(plain.begin(), plain.begin() + 3 * 1003);
         for (int i = 0; i < 3; ++i)
-            b->Encipher(&expected[1003 * i], &expected[1003 * i], 1003);
+            b->encipher(&expected[1003 * i], &expected[1003 * i], 1003);
         EXPECT_EQ(toHex(out.data()), toHex(expected));
     }
     {
-        std::unique_ptr<TCL_blowfish> a(keyedFromEmptyPassphrase());
-        TMemoryStream in(Bytes(plain.begin(), plain.begin() + 100)), out;
-        EXPECT_EQ(a->EncipherStream(in, out, 20000), 100u);
+        std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase());
+        MemoryStream in(Bytes(plain.begin(), plain.begin() + 100)), out;
+        EXPECT_EQ(a->encipherStream(in, out, 20000), 100u);
         EXPECT_EQ(in.readRequests.size(), 3u);
         EXPECT_EQ(out.data().size(), 100u);
     }
 }
 
 TEST(CipherBase, StreamsOnUnkeyedObject) {
-    TCL_blowfish c;
-    TMemoryStream in(Bytes(100, 7)), out;
-    EXPECT_EQ(c.EncipherStream(in, out, 0), 0u);
-    EXPECT_EQ(c.DecipherStream(in, out, 0), 0u);
+    Blowfish c;
+    MemoryStream in(Bytes(100, 7)), out;
+    EXPECT_EQ(c.encipherStream(in, out, 0), 0u);
+    EXPECT_EQ(c.decipherStream(in, out, 0), 0u);
     EXPECT_TRUE(in.readRequests.empty());
     EXPECT_EQ(out.writeCalls, 0);
-    EXPECT_EQ(messageOf<ECL_blockcipher>([&] { c.DecipherStream(in, out, 50); }),
+    EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherStream(in, out, 50); }),
               "Cipher not initialized");
     EXPECT_EQ(in.readRequests, std::vector<uint32_t>{50}) << "the first chunk is read";
     EXPECT_EQ(out.writeCalls, 0) << "but nothing written";
@@ -279,9 +281,9 @@ TEST(CipherBase, StreamsOnUnkeyedObject) {
 
 // A keyed Blowfish, still keyed when its owner goes, is wiped and freed by the owner.
 TEST(CipherBase, OwnerFreesAKeyedCipher) {
-    auto* owner = new TComponent;
-    TCL_blowfish* c = keyedFromEmptyPassphrase(owner);
-    EXPECT_EQ(owner->ComponentCount(), 1);
-    EXPECT_TRUE(c->KeyReady());
+    auto* owner = new Component;
+    Blowfish* c = keyedFromEmptyPassphrase(owner);
+    EXPECT_EQ(owner->componentCount(), 1);
+    EXPECT_TRUE(c->keyReady());
     delete owner; // LeakSanitizer reports the cipher if it is not freed
 }

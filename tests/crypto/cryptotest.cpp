@@ -76,7 +76,7 @@ Bytes randomBytes(std::mt19937_64& rng, std::size_t n) {
     return b;
 }
 
-uint32_t TMemoryStream::Read(void* buffer, uint32_t count) {
+uint32_t MemoryStream::read(void* buffer, uint32_t count) {
     readRequests.push_back(count);
     const std::size_t n = std::min<std::size_t>(std::min(count, maxRead), m_data.size() - m_pos);
     if (n)
@@ -85,7 +85,7 @@ uint32_t TMemoryStream::Read(void* buffer, uint32_t count) {
     return static_cast<uint32_t>(n);
 }
 
-uint32_t TMemoryStream::Write(const void* buffer, uint32_t count) {
+uint32_t MemoryStream::write(const void* buffer, uint32_t count) {
     ++writeCalls;
     const auto* p = static_cast<const uint8_t*>(buffer);
     if (m_pos + count > m_data.size())

@@ -33,13 +33,13 @@ std::vector<VectorRecord> readVectorFile(const std::string& name);
 Bytes randomBytes(std::mt19937_64& rng, std::size_t n);
 
 // A growable byte buffer read and written at its position.
-class TMemoryStream : public TStream {
+class MemoryStream : public Stream {
 public:
-    TMemoryStream() = default;
-    explicit TMemoryStream(Bytes data) : m_data(std::move(data)) {}
-    uint32_t Read(void* buffer, uint32_t count) override;
-    uint32_t Write(const void* buffer, uint32_t count) override;
-    uint64_t Size() const override { return m_data.size(); }
+    MemoryStream() = default;
+    explicit MemoryStream(Bytes data) : m_data(std::move(data)) {}
+    uint32_t read(void* buffer, uint32_t count) override;
+    uint32_t write(const void* buffer, uint32_t count) override;
+    uint64_t size() const override { return m_data.size(); }
 
     const Bytes& data() const { return m_data; }
     std::vector<uint32_t> readRequests; // every count asked of Read, in order

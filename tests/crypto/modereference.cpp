@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-const char* modeName(TCL_ciphermode m) {
+const char* modeName(CipherMode m) {
     static const char* names[] = {"CBC", "CFB8bit", "CFBblock", "OFB", "CTR"};
-    return names[m];
+    return names[static_cast<int>(m)];
 }
 
 ReferenceModes::ReferenceModes(const Bytes& k, const uint8_t* iv) {
@@ -27,10 +27,10 @@ void ReferenceModes::increment(uint8_t* c) {
         c[i] = static_cast<uint8_t>(v);
 }
 
-Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
+Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
     Bytes out(in.size());
     const std::size_t full = in.size() / 8 * 8;
-    if (mode == cmCFB8bit) {
+    if (mode == CipherMode::Cfb8Bit) {
         for (std::size_t i = 0; i < in.size(); ++i) {
             uint8_t k[8];
             std::memcpy(k, cv, 8);
@@ -45,7 +45,7 @@ Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
         uint8_t b[8], k[8];
         std::memcpy(b, &in[i], 8);
         switch (mode) {
-        case cmCBC:
+        case CipherMode::Cbc:
             if (encipher) {
                 for (int j = 0; j < 8; ++j)
                     b[j] ^= cv[j];
@@ -58,19 +58,19 @@ Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
                 std::memcpy(cv, &in[i], 8);
             }
             break;
-        case cmCFBblock:
+        case CipherMode::CfbBlock:
             std::memcpy(k, cv, 8);
             e(k);
             for (int j = 0; j < 8; ++j)
                 b[j] ^= k[j];
             std::memcpy(cv, encipher ? b : &in[i], 8);
             break;
-        case cmOFB:
+        case CipherMode::Ofb:
             e(cv);
             for (int j = 0; j < 8; ++j)
                 b[j] ^= cv[j];
             break;
-        case cmCTR:
+        case CipherMode::Ctr:
             std::memcpy(k, cv, 8);
             e(k);
             increment(cv);
@@ -84,7 +84,7 @@ Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
     }
     if (full < in.size()) {
         uint8_t k[8];
-        if (mode == cmCTR) {
+        if (mode == CipherMode::Ctr) {
             std::memcpy(k, cv, 8);
             e(k);
             increment(cv);
@@ -98,16 +98,14 @@ Bytes ReferenceModes::run(TCL_ciphermode mode, bool encipher, const Bytes& in) {
     return out;
 }
 
-ModeCall modeCall(TCL_ciphermode m, bool encipher) {
-    static const ModeCall enc[] = {
-        &TCL_blockcipher64::EncipherCBC, &TCL_blockcipher64::EncipherCFB8bit,
-        &TCL_blockcipher64::EncipherCFBblock, &TCL_blockcipher64::EncipherOFB,
-        &TCL_blockcipher64::EncipherCTR};
-    static const ModeCall dec[] = {
-        &TCL_blockcipher64::DecipherCBC, &TCL_blockcipher64::DecipherCFB8bit,
-        &TCL_blockcipher64::DecipherCFBblock, &TCL_blockcipher64::DecipherOFB,
-        &TCL_blockcipher64::DecipherCTR};
-    return encipher ? enc[m] : dec[m];
+ModeCall modeCall(CipherMode m, bool encipher) {
+    static const ModeCall enc[] = {&BlockCipher64::encipherCbc, &BlockCipher64::encipherCfb8Bit,
+                                   &BlockCipher64::encipherCfbBlock, &BlockCipher64::encipherOfb,
+                                   &BlockCipher64::encipherCtr};
+    static const ModeCall dec[] = {&BlockCipher64::decipherCbc, &BlockCipher64::decipherCfb8Bit,
+                                   &BlockCipher64::decipherCfbBlock, &BlockCipher64::decipherOfb,
+                                   &BlockCipher64::decipherCtr};
+    return encipher ? enc[static_cast<int>(m)] : dec[static_cast<int>(m)];
 }
 
 std::vector<std::size_t> testLengths() {

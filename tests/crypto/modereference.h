@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <vector>
 
-inline const Bytes testKey = fromHex("0123456789ABCDEFF0E1D2C3B4A59687");
-inline constexpr TCL_ciphermode allModes[] = {cmCBC, cmCFB8bit, cmCFBblock, cmOFB, cmCTR};
-const char* modeName(TCL_ciphermode m);
+inline const Bytes kTestKey = fromHex("0123456789ABCDEFF0E1D2C3B4A59687");
+inline constexpr CipherMode allModes[] = {CipherMode::Cbc, CipherMode::Cfb8Bit,
+                                          CipherMode::CfbBlock, CipherMode::Ofb, CipherMode::Ctr};
+const char* modeName(CipherMode m);
 
 // The modes written out one block (or byte) at a time over OpenSSL's Blowfish, keeping the
 // chaining vector across calls like the object does.
@@ -27,56 +28,56 @@ struct ReferenceModes {
     void d(uint8_t* b) { BF_ecb_encrypt(b, b, &key, BF_DECRYPT); }
     static void increment(uint8_t* c);
     // The mode over in, from the chaining vector cv, which it leaves as the object would.
-    Bytes run(TCL_ciphermode mode, bool encipher, const Bytes& in);
+    Bytes run(CipherMode mode, bool encipher, const Bytes& in);
 };
 
 // The object's call for a mode and direction.
-using ModeCall = void (TCL_blockcipher64::*)(const void*, void*, uint32_t);
-ModeCall modeCall(TCL_ciphermode m, bool encipher);
+using ModeCall = void (BlockCipher64::*)(const void*, void*, uint32_t);
+ModeCall modeCall(CipherMode m, bool encipher);
 
 // A 64-bit cipher that supplies nothing but the two block primitives (Blowfish's, from an inner
 // object keyed alike): every mode then runs through the base class's one-block-at-a-time
 // defaults, which Blowfish never uses but any other cipher would.
-class UnbatchedBlowfish : public TCL_blockcipher64 {
+class UnbatchedBlowfish : public BlockCipher64 {
 public:
-    int MaxKeySize() const override { return TCL_blowfish::ClassMaxKeySize(); }
-    void Wipe() override {
-        m_blowfish.Wipe();
-        TCL_blockcipher64::Wipe();
+    int maxKeySize() const override { return Blowfish::classMaxKeySize(); }
+    void wipe() override {
+        m_blowfish.wipe();
+        BlockCipher64::wipe();
     }
-    void EncipherBlock(const void* in, void* out) override { m_blowfish.EncipherBlock(in, out); }
-    void DecipherBlock(const void* in, void* out) override { m_blowfish.DecipherBlock(in, out); }
+    void encipherBlock(const void* in, void* out) override { m_blowfish.encipherBlock(in, out); }
+    void decipherBlock(const void* in, void* out) override { m_blowfish.decipherBlock(in, out); }
 
 private:
-    void ExpandKey(const void* key, uint32_t sizeBits) override {
-        m_blowfish.SetupKey(key, sizeBits, nullptr);
+    void expandKey(const void* key, uint32_t sizeBits) override {
+        m_blowfish.setupKey(key, sizeBits, nullptr);
     }
 
-    TCL_blowfish m_blowfish;
+    Blowfish m_blowfish;
 };
 
 // A cipher of the given class keyed with testKey (and iv, or the default one), run in a mode.
-template <class Cipher> struct KeyedAs {
-    Cipher c;
+template <class CipherType> struct KeyedAs {
+    CipherType c;
     explicit KeyedAs(const uint8_t* iv = nullptr) {
-        c.SetupKey(testKey.data(), static_cast<uint32_t>(8 * testKey.size()), iv);
+        c.setupKey(kTestKey.data(), static_cast<uint32_t>(8 * kTestKey.size()), iv);
     }
-    Bytes run(TCL_ciphermode m, bool encipher, const Bytes& in) {
+    Bytes run(CipherMode m, bool encipher, const Bytes& in) {
         Bytes out(in.size());
         (c.*modeCall(m, encipher))(in.data(), out.data(), static_cast<uint32_t>(in.size()));
         return out;
     }
-    Bytes runInPlace(TCL_ciphermode m, bool encipher, Bytes buf) {
+    Bytes runInPlace(CipherMode m, bool encipher, Bytes buf) {
         (c.*modeCall(m, encipher))(buf.data(), buf.data(), static_cast<uint32_t>(buf.size()));
         return buf;
     }
     Bytes cv() {
         Bytes v(8);
-        c.GetChainVector(v.data());
+        c.getChainVector(v.data());
         return v;
     }
 };
 
-using Keyed = KeyedAs<TCL_blowfish>;
+using Keyed = KeyedAs<Blowfish>;
 // The lengths every mode is checked at: 0 to 40 bytes, and around 8 KiB.
 std::vector<std::size_t> testLengths();

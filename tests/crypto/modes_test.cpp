@@ -1,4 +1,4 @@
-// The five chaining modes of TCL_blockcipher64 over Blowfish against a plain one-block-at-a-time
+// The five chaining modes of BlockCipher64 over Blowfish against a plain one-block-at-a-time
 // model built on OpenSSL's Blowfish ECB (modereference.h), and against OpenSSL's own CBC, CFB and
 // OFB where they agree: every mode and length, round trips, in-place buffers, splits across calls
 // and CBC deciphered in parts. modestate_test.cpp covers the tail rules, the counter, the IV and
@@ -12,14 +12,14 @@
 
 // Every mode and length: the same output as the model, in place or not, the same chain vector
 // afterwards, and a fresh object keyed alike deciphers it back, again in place or not.
-template <class Cipher> void checkEveryModeAndLength(std::mt19937_64& rng) {
-    for (TCL_ciphermode m : allModes) {
+template <class CipherType> void checkEveryModeAndLength(std::mt19937_64& rng) {
+    for (CipherMode m : allModes) {
         for (std::size_t n : testLengths()) {
             SCOPED_TRACE(std::string(modeName(m)) + " length " + std::to_string(n));
             const Bytes plain = randomBytes(rng, n);
-            ReferenceModes ref(testKey, nullptr);
+            ReferenceModes ref(kTestKey, nullptr);
             const Bytes expected = ref.run(m, true, plain);
-            KeyedAs<Cipher> a, b, c, d;
+            KeyedAs<CipherType> a, b, c, d;
             const Bytes got = a.run(m, true, plain);
             ASSERT_EQ(toHex(got), toHex(expected));
             ASSERT_EQ(toHex(b.runInPlace(m, true, plain)), toHex(expected));
@@ -32,21 +32,21 @@ template <class Cipher> void checkEveryModeAndLength(std::mt19937_64& rng) {
 }
 
 TEST(Modes, EveryModeAndLengthAgreesWithTheModelAndRoundTrips) {
-    auto rng = SeededRandom();
-    checkEveryModeAndLength<TCL_blowfish>(rng);
+    auto rng = seededRandom();
+    checkEveryModeAndLength<Blowfish>(rng);
 }
 
 TEST(Modes, TheUnbatchedBlockPathsAgreeToo) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     checkEveryModeAndLength<UnbatchedBlowfish>(rng);
 }
 
 // OpenSSL's own chaining routines, started from our IV, where their semantics are ours: CBC for
 // whole blocks; 64-bit CFB and OFB for one call of any length.
 TEST(Modes, AgreeWithOpenSslChainingRoutines) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     BF_KEY key;
-    BF_set_key(&key, static_cast<int>(testKey.size()), testKey.data());
+    BF_set_key(&key, static_cast<int>(kTestKey.size()), kTestKey.data());
     for (std::size_t n : {0, 5, 8, 24, 37, 8192, 8197}) {
         SCOPED_TRACE("length " + std::to_string(n));
         const Bytes plain = randomBytes(rng, n);
@@ -57,7 +57,7 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
             std::memcpy(iv, k.cv().data(), 8);
             BF_cbc_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv,
                            BF_ENCRYPT);
-            EXPECT_EQ(toHex(k.run(cmCBC, true, plain)), toHex(expected)) << "CBC";
+            EXPECT_EQ(toHex(k.run(CipherMode::Cbc, true, plain)), toHex(expected)) << "CBC";
         }
         {
             Keyed k;
@@ -65,14 +65,15 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
             int num = 0;
             BF_cfb64_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv, &num,
                              BF_ENCRYPT);
-            EXPECT_EQ(toHex(k.run(cmCFBblock, true, plain)), toHex(expected)) << "CFB block";
+            EXPECT_EQ(toHex(k.run(CipherMode::CfbBlock, true, plain)), toHex(expected))
+                << "CFB block";
         }
         {
             Keyed k;
             std::memcpy(iv, k.cv().data(), 8);
             int num = 0;
             BF_ofb64_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv, &num);
-            EXPECT_EQ(toHex(k.run(cmOFB, true, plain)), toHex(expected)) << "OFB";
+            EXPECT_EQ(toHex(k.run(CipherMode::Ofb, true, plain)), toHex(expected)) << "OFB";
         }
     }
 }
@@ -80,9 +81,9 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
 // CFB 8-bit gives the same bytes however the data is split; the block modes only when every
 // split falls on a multiple of 8, since a tail uses up a whole chaining step.
 TEST(Modes, SplittingAcrossCalls) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     const Bytes plain = randomBytes(rng, 200);
-    for (TCL_ciphermode m : allModes) {
+    for (CipherMode m : allModes) {
         SCOPED_TRACE(modeName(m));
         Keyed whole;
         const Bytes once = whole.run(m, true, plain);
@@ -101,7 +102,7 @@ TEST(Modes, SplittingAcrossCalls) {
                 joined.insert(joined.end(), part.begin(), part.end());
                 pos += piece;
             }
-            if (blockAligned || m == cmCFB8bit) {
+            if (blockAligned || m == CipherMode::Cfb8Bit) {
                 EXPECT_EQ(toHex(joined), toHex(once)) << "aligned " << blockAligned;
             } else if (anyUnaligned) {
                 EXPECT_NE(toHex(joined), toHex(once));
@@ -111,16 +112,16 @@ TEST(Modes, SplittingAcrossCalls) {
 }
 
 // CBC deciphered in parts, in place and in any order, each part started from the ciphertext
-// block before it: the bytes of one DecipherCBC call over the whole, and the object's chain
+// block before it: the bytes of one decipherCbc call over the whole, and the object's chain
 // vector untouched.
 TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     for (std::size_t n : {0, 5, 8, 13, 16, 40, 61, 200}) {
         SCOPED_TRACE("length " + std::to_string(n));
         const Bytes plain = randomBytes(rng, n);
         Keyed enc, whole, parts;
-        const Bytes cipher = enc.run(cmCBC, true, plain);
-        ASSERT_EQ(toHex(whole.run(cmCBC, false, cipher)), toHex(plain));
+        const Bytes cipher = enc.run(CipherMode::Cbc, true, plain);
+        ASSERT_EQ(toHex(whole.run(CipherMode::Cbc, false, cipher)), toHex(plain));
         const Bytes iv = parts.cv();
         std::vector<std::size_t> cuts = {0};
         while (cuts.back() < n)
@@ -135,7 +136,7 @@ TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
                     cuts[k] == 0 ? iv : Bytes(cipher.data() + cuts[k] - 8, cipher.data() + cuts[k]);
         for (std::size_t k = cuts.size() - 1; k-- > 0;) // last part first
             if (cuts[k] < cuts[k + 1])
-                parts.c.DecipherCBCPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
+                parts.c.decipherCbcPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
                                         cuts[k + 1] - cuts[k]);
         EXPECT_EQ(toHex(buf), toHex(plain));
         EXPECT_EQ(toHex(parts.cv()), toHex(iv));

@@ -1,4 +1,4 @@
-// The state the chaining modes of TCL_blockcipher64 carry between calls: the tail rules (a short
+// The state the chaining modes of BlockCipher64 carry between calls: the tail rules (a short
 // call uses up a whole chaining step), the counter's steps and carry near the top of its range,
 // the IV and the chain vector, the dispatch by CipherMode, and the unkeyed and wiped states.
 #include "modereference.h"
@@ -14,14 +14,14 @@ TEST(Modes, CbcTailThenBlockStaysInStep) {
     const Bytes plain = fromHex("00112233445566778899AABBCCDDEEFF0123456789");
     ASSERT_EQ(plain.size(), 21u);
     const Bytes first(plain.begin(), plain.begin() + 13), second(plain.begin() + 13, plain.end());
-    ReferenceModes ref(testKey, nullptr);
+    ReferenceModes ref(kTestKey, nullptr);
     Keyed enc, dec;
-    const Bytes c1 = enc.run(cmCBC, true, first);
-    const Bytes c2 = enc.run(cmCBC, true, second);
-    EXPECT_EQ(toHex(c1), toHex(ref.run(cmCBC, true, first)));
-    EXPECT_EQ(toHex(c2), toHex(ref.run(cmCBC, true, second)));
-    EXPECT_EQ(toHex(dec.run(cmCBC, false, c1)), toHex(first));
-    EXPECT_EQ(toHex(dec.run(cmCBC, false, c2)), toHex(second));
+    const Bytes c1 = enc.run(CipherMode::Cbc, true, first);
+    const Bytes c2 = enc.run(CipherMode::Cbc, true, second);
+    EXPECT_EQ(toHex(c1), toHex(ref.run(CipherMode::Cbc, true, first)));
+    EXPECT_EQ(toHex(c2), toHex(ref.run(CipherMode::Cbc, true, second)));
+    EXPECT_EQ(toHex(dec.run(CipherMode::Cbc, false, c1)), toHex(first));
+    EXPECT_EQ(toHex(dec.run(CipherMode::Cbc, false, c2)), toHex(second));
     EXPECT_EQ(toHex(enc.cv()), toHex(dec.cv()));
 }
 
@@ -29,9 +29,9 @@ TEST(Modes, CbcTailThenBlockStaysInStep) {
 TEST(Modes, ShortCallRightAfterKeyingUsesEofIv) {
     Keyed k;
     Bytes eiv = k.cv();
-    k.c.EncipherBlock(eiv.data(), eiv.data());
+    k.c.encipherBlock(eiv.data(), eiv.data());
     const Bytes plain = fromHex("0102030405");
-    for (TCL_ciphermode m : {cmCBC, cmCFBblock, cmOFB}) {
+    for (CipherMode m : {CipherMode::Cbc, CipherMode::CfbBlock, CipherMode::Ofb}) {
         Keyed fresh;
         const Bytes out = fresh.run(m, true, plain);
         for (int j = 0; j < 5; ++j)
@@ -47,7 +47,7 @@ TEST(Modes, StepCounterCarries) {
     };
     for (const auto& [before, after] : cases) {
         Bytes c = fromHex(before);
-        TCL_blockcipher64::StepCounter(c.data());
+        BlockCipher64::stepCounter(c.data());
         EXPECT_EQ(toHex(c), after) << before;
     }
 }
@@ -56,12 +56,12 @@ TEST(Modes, StepCounterCarries) {
 TEST(Modes, CtrStepsTheCounterPerBlockAndTail) {
     Keyed k;
     const Bytes iv = fromHex("FFFFFFFFFFFFFFFE");
-    k.c.LoadIV(iv.data());
-    k.run(cmCTR, true, Bytes(9)); // one block and a tail: two steps
+    k.c.loadIv(iv.data());
+    k.run(CipherMode::Ctr, true, Bytes(9)); // one block and a tail: two steps
     EXPECT_EQ(toHex(k.cv()), "0000000000000000");
-    k.run(cmCTR, true, Bytes(0));
+    k.run(CipherMode::Ctr, true, Bytes(0));
     EXPECT_EQ(toHex(k.cv()), "0000000000000000");
-    k.run(cmCTR, true, Bytes(1));
+    k.run(CipherMode::Ctr, true, Bytes(1));
     EXPECT_EQ(toHex(k.cv()), "0000000000000001");
 }
 
@@ -85,39 +85,39 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
     };
     enum Call { encipherCtr, decipherCtr, encipherInMode, decipherInMode };
     const Bytes iv = fromHex("FFFFFFFFFFFFFFF0"); // the counter wraps within the first batches
-    auto rng = SeededRandom();
+    auto rng = seededRandom();
     for (uint32_t count : {UINT32_MAX - 6, UINT32_MAX - 3, UINT32_MAX}) {
         for (Call call : {encipherCtr, decipherCtr, encipherInMode, decipherInMode}) {
             SCOPED_TRACE("count " + std::to_string(count) + " call " + std::to_string(call));
             KeyedAs<StoppingBlowfish> k(iv.data());
-            k.c.SetCipherMode(cmCTR);
+            k.c.setCipherMode(CipherMode::Ctr);
             const Bytes in = randomBytes(rng, 1024);
             Bytes out(1024, 0);
             try {
                 switch (call) {
                 case encipherCtr:
-                    k.c.EncipherCTR(in.data(), out.data(), count);
+                    k.c.encipherCtr(in.data(), out.data(), count);
                     break;
                 case decipherCtr:
-                    k.c.DecipherCTR(in.data(), out.data(), count);
+                    k.c.decipherCtr(in.data(), out.data(), count);
                     break;
                 case encipherInMode:
-                    k.c.Encipher(in.data(), out.data(), count);
+                    k.c.encipher(in.data(), out.data(), count);
                     break;
                 case decipherInMode:
-                    k.c.Decipher(in.data(), out.data(), count);
+                    k.c.decipher(in.data(), out.data(), count);
                     break;
                 }
                 FAIL() << "the call was not stopped";
             } catch (const Stop&) {
             }
             ASSERT_EQ(k.c.batches, (std::vector<std::size_t>{16, 16, 16, 16}));
-            ReferenceModes ref(testKey, iv.data());
+            ReferenceModes ref(kTestKey, iv.data());
             const Bytes head(in.begin(), in.begin() + 384);
-            EXPECT_EQ(toHex(out.data(), 384), toHex(ref.run(cmCTR, true, head)));
+            EXPECT_EQ(toHex(out.data(), 384), toHex(ref.run(CipherMode::Ctr, true, head)));
             EXPECT_TRUE(std::all_of(out.begin() + 384, out.end(), [](uint8_t b) { return b == 0; }))
                 << "written past the batches that were through";
-            EXPECT_EQ(toHex(k.c.ChainVector(), 8), "0000000000000030") << "16 steps per batch";
+            EXPECT_EQ(toHex(k.c.chainVector(), 8), "0000000000000030") << "16 steps per batch";
         }
     }
 }
@@ -126,82 +126,83 @@ TEST(Modes, InitVectorAndChainVector) {
     Keyed noIv;
     Bytes zero(8, 0), e0(8);
     BF_KEY key;
-    BF_set_key(&key, static_cast<int>(testKey.size()), testKey.data());
+    BF_set_key(&key, static_cast<int>(kTestKey.size()), kTestKey.data());
     BF_ecb_encrypt(zero.data(), e0.data(), &key, BF_ENCRYPT);
     EXPECT_EQ(toHex(noIv.cv()), toHex(e0)) << "no IV: E(0)";
-    EXPECT_EQ(toHex(noIv.c.InitVector(), 8), toHex(e0));
+    EXPECT_EQ(toHex(noIv.c.initVector(), 8), toHex(e0));
 
     const Bytes iv = fromHex("FEDCBA9876543210");
     Keyed withIv(iv.data());
     EXPECT_EQ(toHex(withIv.cv()), toHex(iv));
 
     const Bytes loaded = fromHex("0011223344556677");
-    withIv.c.LoadIV(loaded.data());
+    withIv.c.loadIv(loaded.data());
     EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
-    withIv.run(cmCFB8bit, true, Bytes{0x42});
+    withIv.run(CipherMode::Cfb8Bit, true, Bytes{0x42});
     EXPECT_NE(toHex(withIv.cv()), toHex(loaded));
-    withIv.c.Restart();
+    withIv.c.restart();
     EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
     // A count of 0 moves nothing.
-    for (TCL_ciphermode m : allModes)
+    for (CipherMode m : allModes)
         withIv.run(m, true, Bytes());
     EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
     // Keying again starts from the new IV.
-    withIv.run(cmCBC, true, Bytes(16, 1));
-    withIv.c.SetupKey(testKey.data(), 128, iv.data());
+    withIv.run(CipherMode::Cbc, true, Bytes(16, 1));
+    withIv.c.setupKey(kTestKey.data(), 128, iv.data());
     EXPECT_EQ(toHex(withIv.cv()), toHex(iv));
 }
 
 // Encipher and Decipher follow CipherMode; the chain carries over a change of mode.
 TEST(Modes, DispatchFollowsCipherModeAndKeepsTheChain) {
     const Bytes plain = fromHex("000102030405060708090A0B0C0D0E0F10111213");
-    for (TCL_ciphermode m : allModes) {
+    for (CipherMode m : allModes) {
         Keyed viaMode, direct;
-        viaMode.c.SetCipherMode(m);
+        viaMode.c.setCipherMode(m);
         Bytes out(plain.size());
-        viaMode.c.Encipher(plain.data(), out.data(), static_cast<uint32_t>(plain.size()));
+        viaMode.c.encipher(plain.data(), out.data(), static_cast<uint32_t>(plain.size()));
         EXPECT_EQ(toHex(out), toHex(direct.run(m, true, plain))) << modeName(m);
         Bytes back(out.size());
-        viaMode.c.Decipher(out.data(), back.data(), static_cast<uint32_t>(out.size()));
+        viaMode.c.decipher(out.data(), back.data(), static_cast<uint32_t>(out.size()));
         EXPECT_EQ(toHex(back), toHex(direct.run(m, false, out))) << modeName(m);
         EXPECT_EQ(toHex(viaMode.cv()), toHex(direct.cv())) << modeName(m);
     }
     Keyed a, b;
-    a.c.SetCipherMode(cmOFB);
+    a.c.setCipherMode(CipherMode::Ofb);
     Bytes out(8);
-    a.c.Encipher(plain.data(), out.data(), 8);
-    a.c.SetCipherMode(cmCBC);
-    a.c.Encipher(plain.data() + 8, out.data(), 8);
-    b.run(cmOFB, true, Bytes(plain.begin(), plain.begin() + 8));
-    EXPECT_EQ(toHex(out), toHex(b.run(cmCBC, true, Bytes(plain.begin() + 8, plain.begin() + 16))));
+    a.c.encipher(plain.data(), out.data(), 8);
+    a.c.setCipherMode(CipherMode::Cbc);
+    a.c.encipher(plain.data() + 8, out.data(), 8);
+    b.run(CipherMode::Ofb, true, Bytes(plain.begin(), plain.begin() + 8));
+    EXPECT_EQ(toHex(out),
+              toHex(b.run(CipherMode::Cbc, true, Bytes(plain.begin() + 8, plain.begin() + 16))));
 }
 
 // Unkeyed and wiped objects raise before writing anything, also for a count of 0.
 TEST(Modes, UnkeyedAndWipedObjectsRaise) {
-    TCL_blowfish fresh;
+    Blowfish fresh;
     Keyed wiped;
-    wiped.c.Wipe();
-    for (TCL_blowfish* c : {&fresh, &wiped.c}) {
+    wiped.c.wipe();
+    for (Blowfish* c : {&fresh, &wiped.c}) {
         uint8_t in[16] = {1, 2, 3}, out[16] = {};
-        for (TCL_ciphermode m : allModes) {
+        for (CipherMode m : allModes) {
             for (bool enc : {true, false}) {
                 for (uint32_t n : {0u, 3u, 16u}) {
                     try {
                         (c->*modeCall(m, enc))(in, out, n);
                         ADD_FAILURE() << modeName(m) << " did not raise";
-                    } catch (const ECL_blockcipher& e) {
+                    } catch (const BlockCipherError& e) {
                         EXPECT_STREQ(e.what(), "Cipher not initialized");
                     }
                 }
             }
         }
-        EXPECT_THROW(c->Restart(), ECL_blockcipher);
-        EXPECT_THROW(c->LoadIV(in), ECL_blockcipher);
-        EXPECT_THROW(c->GetChainVector(out), ECL_blockcipher);
-        EXPECT_THROW(c->Encipher(in, out, 0), ECL_blockcipher);
-        EXPECT_THROW(c->Decipher(in, out, 0), ECL_blockcipher);
+        EXPECT_THROW(c->restart(), BlockCipherError);
+        EXPECT_THROW(c->loadIv(in), BlockCipherError);
+        EXPECT_THROW(c->getChainVector(out), BlockCipherError);
+        EXPECT_THROW(c->encipher(in, out, 0), BlockCipherError);
+        EXPECT_THROW(c->decipher(in, out, 0), BlockCipherError);
         EXPECT_TRUE(std::all_of(out, out + 16, [](uint8_t b) { return b == 0; }));
-        EXPECT_TRUE(std::all_of(c->ChainVector(), c->ChainVector() + 8,
+        EXPECT_TRUE(std::all_of(c->chainVector(), c->chainVector() + 8,
                                 [](uint8_t b) { return b == 0xFF; }));
     }
 }

@@ -126,7 +126,7 @@ std::string cutProblem(const Expectation& e, const FolderFiles& files, size_t re
 }
 
 std::vector<Choice> choicesAt(const DiskModel& model, std::mt19937_64& random) {
-    const size_t n = model.PendingCount();
+    const size_t n = model.pendingCount();
     std::vector<std::vector<bool>> sets;
     if (n <= kExhaustive) {
         for (size_t mask = 0; mask < (size_t{1} << n); ++mask) {
@@ -156,13 +156,13 @@ std::vector<Choice> choicesAt(const DiskModel& model, std::mt19937_64& random) {
     }
     size_t lastWrite = DiskModel::kNone;
     for (size_t i = 0; i < n; ++i)
-        if (model.PendingIsWrite(i))
+        if (model.pendingIsWrite(i))
             lastWrite = i;
     std::vector<Choice> choices;
     for (auto& s : sets) {
         if (lastWrite != DiskModel::kNone && s[lastWrite] &&
-            model.PendingWriteSize(lastWrite) >= 2) {
-            const size_t size = model.PendingWriteSize(lastWrite);
+            model.pendingWriteSize(lastWrite) >= 2) {
+            const size_t size = model.pendingWriteSize(lastWrite);
             choices.push_back(
                 {s, lastWrite, std::uniform_int_distribution<size_t>(1, size - 1)(random)});
         }

@@ -25,10 +25,10 @@ bool exists(const std::string& path) {
 }
 
 void InTempFolder::SetUp() {
-    SetUpIn(std::filesystem::temp_directory_path());
+    setUpIn(std::filesystem::temp_directory_path());
 }
 
-void InTempFolder::SetUpIn(const std::filesystem::path& base) {
+void InTempFolder::setUpIn(const std::filesystem::path& base) {
     m_oldCwd = std::filesystem::current_path();
     std::string pattern = (base / "sovel-h4-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);

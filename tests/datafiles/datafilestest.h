@@ -23,7 +23,7 @@ public:
 protected:
     void SetUp() override;
     // The same in a fresh folder under base.
-    void SetUpIn(const std::filesystem::path& base);
+    void setUpIn(const std::filesystem::path& base);
     void TearDown() override;
 
 private:

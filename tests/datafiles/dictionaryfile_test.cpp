@@ -20,7 +20,7 @@ namespace {
 
 class DictionaryFileTest : public InTempFolder {
 protected:
-    TComponent owner;
+    Component owner;
 };
 
 // The message a step fails with, or "no failure".
@@ -41,7 +41,7 @@ std::string randomBytes(std::mt19937_64& random, size_t n) {
 }
 
 TEST_F(DictionaryFileTest, EncipheredFileMatchesTheReferenceAndRoundTripsForEveryLength) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 40; ++n)
         lengths.push_back(n);
@@ -52,25 +52,25 @@ TEST_F(DictionaryFileTest, EncipheredFileMatchesTheReferenceAndRoundTripsForEver
         const std::string plain = randomBytes(random, n);
         writeBytes("data2.txt", plain);
         std::filesystem::remove("data2.dat");
-        ConvertDictionarySource("", &owner);
+        convertDictionarySource("", &owner);
         const std::string enciphered = readBytes("data2.dat");
         ASSERT_EQ(enciphered.size(), n) << "no header, no padding";
         EXPECT_EQ(enciphered, refcipher::dictionaryFile(plain, ""));
-        EXPECT_EQ(DecipherDictionaryText(full("data2.dat"), "", &owner), plain);
+        EXPECT_EQ(decipherDictionaryText(full("data2.dat"), "", &owner), plain);
         EXPECT_EQ(readBytes("data2.txt"), plain) << "the conversion leaves its source";
     }
 }
 
 TEST_F(DictionaryFileTest, LoadFillsTheLinesWithoutWritingAPlainFile) {
     writeBytes("data2.txt", "~~~\r\ncat\nA small animal.\r~~~\r\n");
-    ConvertDictionarySource("pass", &owner);
+    convertDictionarySource("pass", &owner);
     std::filesystem::remove("data2.txt");
     DictionaryLines lines;
-    LoadDictionaryFile(lines, "pass", &owner);
-    ASSERT_EQ(lines.LineCount(), 4);
-    EXPECT_EQ(lines.Line(1), "cat");
-    EXPECT_EQ(lines.Line(2), "A small animal.");
-    EXPECT_EQ(lines.Line(3), "~~~");
+    loadDictionaryFile(lines, "pass", &owner);
+    ASSERT_EQ(lines.lineCount(), 4);
+    EXPECT_EQ(lines.line(1), "cat");
+    EXPECT_EQ(lines.line(2), "A small animal.");
+    EXPECT_EQ(lines.line(3), "~~~");
     EXPECT_FALSE(exists("data2.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
         << "only data2.dat is in the folder";
@@ -81,7 +81,7 @@ TEST_F(DictionaryFileTest, LoadFillsTheLinesWithoutWritingAPlainFile) {
 // refused by name and the lines keep what they held; every file with the layout loads whole,
 // whatever its length and line ends.
 TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     // Several chunks of the load, a length that is not whole blocks. A file cut within its short
     // last block (or at a block's edge) deciphers to the text's first bytes: when the cut takes
     // only the last line end, the dictionary is whole and loads. (A cut just after an inner
@@ -136,69 +136,69 @@ TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
         SCOPED_TRACE(row.name);
         writeBytes("data2.dat", row.file);
         DictionaryLines lines;
-        const std::string result = message([&] { LoadDictionaryFile(lines, "", &owner); });
+        const std::string result = message([&] { loadDictionaryFile(lines, "", &owner); });
         if (row.loads) {
             EXPECT_EQ(result, "no failure");
             DictionaryLines expected;
-            expected.LoadText(DecipherDictionaryText("data2.dat", "", &owner));
-            EXPECT_EQ(lines.LineCount(), expected.LineCount());
-            EXPECT_EQ(lines.Line(lines.LineCount() - 1), "~~~");
+            expected.loadText(decipherDictionaryText("data2.dat", "", &owner));
+            EXPECT_EQ(lines.lineCount(), expected.lineCount());
+            EXPECT_EQ(lines.line(lines.lineCount() - 1), "~~~");
         } else {
             EXPECT_EQ(result, "Damaged dictionary file " + full("data2.dat"));
-            EXPECT_EQ(lines.LineCount(), 1);
-            EXPECT_EQ(lines.Line(0), "Memo3") << "the lines keep what they held";
+            EXPECT_EQ(lines.lineCount(), 1);
+            EXPECT_EQ(lines.line(0), "Memo3") << "the lines keep what they held";
         }
     }
 }
 
 TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
     DictionaryLines lines;
-    EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }),
+    EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }),
               "Cannot open file " + full("data2.txt"));
     EXPECT_FALSE(exists("data2.dat")) << "no empty data2.dat is left behind";
-    EXPECT_EQ(message([&] { LoadDictionaryFile(lines, "", &owner); }),
+    EXPECT_EQ(message([&] { loadDictionaryFile(lines, "", &owner); }),
               "Cannot open file " + full("data2.dat"));
 
     writeBytes("data2.txt", "~~~\r\ncat\r\n~~~\r\n");
     std::filesystem::create_directory("data2.dat");
-    EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }),
+    EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }),
               "Cannot create file " + full("data2.dat"));
-    EXPECT_EQ(message([&] { LoadDictionaryFile(lines, "", &owner); }),
+    EXPECT_EQ(message([&] { loadDictionaryFile(lines, "", &owner); }),
               "Cannot open file " + full("data2.dat"))
         << "a folder is no file to read";
 
     std::filesystem::remove("data2.dat");
     {
         FullDisk disk;
-        EXPECT_EQ(message([&] { ConvertDictionarySource("", &owner); }), "Disk full");
+        EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }), "Disk full");
     }
     EXPECT_FALSE(exists("data2.dat")) << "no partial data2.dat is left behind";
 
     // A text too large for the memo: the old lines stay.
     std::filesystem::remove("data2.dat");
-    ConvertDictionarySource("", &owner);
+    convertDictionarySource("", &owner);
     DictionaryLines small(4);
-    EXPECT_EQ(message([&] { LoadDictionaryFile(small, "", &owner); }),
+    EXPECT_EQ(message([&] { loadDictionaryFile(small, "", &owner); }),
               "Text exceeds memo capacity");
-    EXPECT_EQ(small.LineCount(), 1);
-    EXPECT_EQ(small.Line(0), "Memo3");
+    EXPECT_EQ(small.lineCount(), 1);
+    EXPECT_EQ(small.line(0), "Memo3");
 }
 
 // The lines and the answers of a load, for comparing two loads.
 struct Loaded {
     std::vector<std::string> lines;
-    std::vector<int> found; // FindLine of every line in upper case
+    std::vector<int> found; // findLine of every line in upper case
     bool operator==(const Loaded&) const = default;
 };
 
 Loaded loaded(const DictionaryLines& d) {
     Loaded out;
-    for (int i = 0; i < d.LineCount(); ++i) {
-        out.lines.emplace_back(d.Line(i));
-        std::string upper(d.Line(i));
+    for (int i = 0; i < d.lineCount(); ++i) {
+        out.lines.emplace_back(d.line(i));
+        std::string upper(d.line(i));
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out.found.push_back(d.FindLine(upper));
+        out.found.push_back(d.findLine(upper));
     }
     return out;
 }
@@ -231,7 +231,7 @@ std::string dictionaryText(std::mt19937_64& random, size_t n) {
 // edges, odd chunk counts, a short last block. Files too short for the layout (the empty one
 // among them) are refused alike by every split.
 TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     struct Split {
         unsigned workers;
         size_t chunk;
@@ -247,35 +247,35 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
         const std::string plain = dictionaryText(random, n);
         writeBytes("data2.txt", plain);
         std::filesystem::remove("data2.dat");
-        ConvertDictionarySource("", &owner);
+        convertDictionarySource("", &owner);
         if (n < 8) {
             for (const Split& split : splits) {
                 DictionaryLines lines;
                 EXPECT_EQ(message([&] {
-                              LoadDictionaryText(lines, "data2.dat", "", &owner, split.workers,
+                              loadDictionaryText(lines, "data2.dat", "", &owner, split.workers,
                                                  split.chunk);
                           }),
                           "Damaged dictionary file " + full("data2.dat"));
-                EXPECT_EQ(lines.Line(0), "Memo3");
+                EXPECT_EQ(lines.line(0), "Memo3");
             }
             continue;
         }
         DictionaryLines whole;
-        whole.LoadText(DecipherDictionaryText("data2.dat", "", &owner));
+        whole.loadText(decipherDictionaryText("data2.dat", "", &owner));
         const Loaded expected = loaded(whole);
         {
             DictionaryLines plainLoad;
-            plainLoad.LoadText(plain);
+            plainLoad.loadText(plain);
             ASSERT_EQ(loaded(plainLoad), expected);
         }
         for (const Split& split : splits) {
             SCOPED_TRACE(testing::Message() << split.workers << " workers, chunk " << split.chunk);
             DictionaryLines lines;
-            LoadDictionaryText(lines, "data2.dat", "", &owner, split.workers, split.chunk);
+            loadDictionaryText(lines, "data2.dat", "", &owner, split.workers, split.chunk);
             EXPECT_EQ(loaded(lines), expected);
         }
         DictionaryLines lines;
-        LoadDictionaryFile(lines, "", &owner);
+        loadDictionaryFile(lines, "", &owner);
         EXPECT_EQ(loaded(lines), expected);
     }
 }
@@ -286,21 +286,21 @@ TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
         SCOPED_TRACE(workers);
         std::filesystem::remove("data2.dat");
         DictionaryLines lines(64);
-        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "Cannot open file " + full("data2.dat"));
         // Texts of the dictionary's layout of 65 and 64 bytes.
         auto entries = [](size_t n) {
             return "~~~\r\ncat\r\n" + std::string(n - 17, 'x') + "\r\n~~~\r\n";
         };
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(64) + "x", ""));
-        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "Damaged dictionary file " + full("data2.dat"));
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(65), ""));
-        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "Text exceeds memo capacity");
         EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{"Memo3"});
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(64), ""));
-        EXPECT_EQ(message([&] { LoadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
                   "no failure");
     }
 }

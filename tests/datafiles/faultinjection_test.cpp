@@ -25,7 +25,7 @@ namespace faultinjection {
 TEST_F(FaultInjectionTest, EveryFailingOperationOfAFirstStartIsReportedAndLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(cleanReference());
     const size_t operations =
-        cleanOperationCount([] { runStart([] { SetFileOpObserver(nullptr); }); });
+        cleanOperationCount([] { runStart([] { setFileOpObserver(nullptr); }); });
     ASSERT_GT(operations, 30u);
     size_t runs = 0;
     for (int err : {ENOSPC, EIO, EACCES}) {
@@ -36,12 +36,12 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfAFirstStartIsReportedAndLosesN
             {
                 // The operations of the start only: the log's release after it is no part of it.
                 Observing observe(plan);
-                faulted = runStart([&] { observe.Stop(); });
+                faulted = runStart([&] { observe.stop(); });
             }
             ASSERT_GE(plan.trace.size(), n);
             const FaultPlan::Op& o = plan.trace[n - 1];
             SCOPED_TRACE(std::string(errName(err)) + " at operation " + std::to_string(n) + ": " +
-                         FileOpName(o.op) + " " + o.path);
+                         fileOpName(o.op) + " " + o.path);
             EXPECT_EQ(faulted.message, expectedMessage(plan.trace, n - 1, err));
             checkFiles(plan.trace, false);
             checkNextStart();
@@ -71,7 +71,7 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
         FakeRuntime runtime;
         std::string result;
         try {
-            MergeTranslations(runtime, [&](const std::string& text) { result = text; });
+            mergeTranslations(runtime, [&](const std::string& text) { result = text; });
         } catch (const Exception& e) {
             result = e.message();
         }
@@ -96,7 +96,7 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
             }
             const FaultPlan::Op& o = plan.trace[n - 1];
             SCOPED_TRACE(std::string(errName(err)) + " at operation " + std::to_string(n) + ": " +
-                         FileOpName(o.op) + " " + o.path);
+                         fileOpName(o.op) + " " + o.path);
             EXPECT_EQ(result, ioMessage(err));
             const bool replaced = countOps(plan.trace, FileOp::Rename, "data4.txt") > 0;
             EXPECT_EQ(readBytes("data4.txt"), replaced ? merged : oldOutput);

@@ -56,7 +56,7 @@ std::string finalName(const std::string& path) {
 }
 
 std::string ioMessage(int err) {
-    return InOutErrorMessage(InOutCodeFromErrno(err));
+    return inOutErrorMessage(inOutCodeFromErrno(err));
 }
 
 // How many successful operations of a kind the trace holds for a final name.
@@ -90,7 +90,7 @@ void FaultInjectionTest::SetUp() {
     // The drivers check what each step leaves behind, not how fast the disk is: a folder in
     // memory, where there is one, keeps thousands of starts quick.
     if (std::filesystem::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-        InTempFolder::SetUpIn("/dev/shm");
+        InTempFolder::setUpIn("/dev/shm");
     else
         InTempFolder::SetUp();
     // The dictionary file is written and read in several 8 KiB pieces, so a fault can land

@@ -26,7 +26,7 @@ public:
         int injected;
     };
     FaultPlan(size_t failAt, int err) : m_failAt(failAt), m_err(err) {}
-    int BeforeFileOp(FileOp op, const std::string& path) override {
+    int beforeFileOp(FileOp op, const std::string& path) override {
         const int err = trace.size() + 1 == m_failAt ? m_err : 0;
         trace.push_back({op, path, err});
         return err;
@@ -38,12 +38,12 @@ private:
     int m_err;
 };
 
-// Installs a plan for the scope, or until Stop().
+// Installs a plan for the scope, or until stop().
 class Observing {
 public:
-    explicit Observing(FaultPlan& plan) { SetFileOpObserver(&plan); }
-    ~Observing() { Stop(); }
-    void Stop() { SetFileOpObserver(nullptr); }
+    explicit Observing(FaultPlan& plan) { setFileOpObserver(&plan); }
+    ~Observing() { stop(); }
+    void stop() { setFileOpObserver(nullptr); }
 };
 
 // The final name a path stands for: ".data2.dat.<pid>.tmp" is written for "data2.dat".

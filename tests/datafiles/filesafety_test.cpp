@@ -71,16 +71,16 @@ TEST_F(FileSafetyTest, FailedRewriteKeepsTheOldFile) {
     writeBytes("data4.txt", "old content\r\n");
     {
         TextFile out;
-        out.Rewrite(full("data4.txt"));
-        out.WriteLine("new, but never finished");
-        // Destroyed without Close(): the write did not complete.
+        out.rewrite(full("data4.txt"));
+        out.writeLine("new, but never finished");
+        // Destroyed without close(): the write did not complete.
     }
     EXPECT_EQ(readBytes("data4.txt"), "old content\r\n");
     TextFile out;
-    out.Rewrite(full("data4.txt"));
-    out.WriteLine("new");
+    out.rewrite(full("data4.txt"));
+    out.writeLine("new");
     EXPECT_EQ(readBytes("data4.txt"), "old content\r\n") << "still the old file before Close()";
-    out.Close();
+    out.close();
     EXPECT_EQ(readBytes("data4.txt"), "new\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "no temporary file is left";
 }
@@ -92,17 +92,17 @@ TEST_F(FileSafetyTest, FailedRewriteKeepsTheOldFile) {
 TEST_F(FileSafetyTest, TemporaryFilesBelongToTheirProcess) {
     writeBytes("data4.txt", "old\r\n");
     ReplacementFile mine;
-    ASSERT_EQ(mine.Begin(full("data4.txt")), 0);
-    ASSERT_EQ(::write(mine.Fd(), "mine, ", 6), 6);
+    ASSERT_EQ(mine.begin(full("data4.txt")), 0);
+    ASSERT_EQ(::write(mine.fd(), "mine, ", 6), 6);
     const pid_t other = ::fork();
     if (other == 0)
-        ::_exit(WriteWholeFile(full("data4.txt"), "theirs\r\n") == 0 ? 0 : 1);
+        ::_exit(writeWholeFile(full("data4.txt"), "theirs\r\n") == 0 ? 0 : 1);
     int status = 0;
     ::waitpid(other, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other write failed";
     EXPECT_EQ(readBytes("data4.txt"), "theirs\r\n");
-    ASSERT_EQ(::write(mine.Fd(), "whole\r\n", 7), 7);
-    EXPECT_EQ(mine.Commit(), 0) << "the other process took this one's temporary file";
+    ASSERT_EQ(::write(mine.fd(), "whole\r\n", 7), 7);
+    EXPECT_EQ(mine.commit(), 0) << "the other process took this one's temporary file";
     EXPECT_EQ(readBytes("data4.txt"), "mine, whole\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "a temporary file is left";
 
@@ -112,7 +112,7 @@ TEST_F(FileSafetyTest, TemporaryFilesBelongToTheirProcess) {
     const std::string running = ".data4.txt." + std::to_string(::getppid()) + ".tmp";
     for (const std::string& name : {gone, std::string(".data4.txt.tmp"), running})
         writeBytes(name, "partial");
-    ASSERT_EQ(WriteWholeFile(full("data4.txt"), "new\r\n"), 0);
+    ASSERT_EQ(writeWholeFile(full("data4.txt"), "new\r\n"), 0);
     EXPECT_EQ(readBytes("data4.txt"), "new\r\n");
     EXPECT_FALSE(exists(gone));
     EXPECT_FALSE(exists(".data4.txt.tmp"));
@@ -229,7 +229,7 @@ TEST_F(FileSafetyTest, NewLogAndSettingsArePrivateAndExistingFilesKeepTheirModes
     EXPECT_EQ(modeOf("data.dat"), 0604) << "the rewritten phrase file keeps its mode";
 
     fs::permissions("settings.ini", fs::perms(0640));
-    TIniFile(full("settings.ini")).WriteString("data", "note", "x");
+    IniFile(full("settings.ini")).writeString("data", "note", "x");
     EXPECT_EQ(modeOf("settings.ini"), 0640);
     ::umask(oldMask);
 }

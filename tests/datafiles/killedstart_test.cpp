@@ -29,14 +29,14 @@ TEST_F(FaultInjectionTest, FirstStartKilledAtEachFileOperationLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(cleanReference());
     const char* momentsText = std::getenv("SOVEL_KILL_MOMENTS");
     const int moments = momentsText ? std::atoi(momentsText) : 200;
-    std::mt19937_64 random = SeededRandom();
-    const uint64_t seed = TestSeed();
+    std::mt19937_64 random = seededRandom();
+    const uint64_t seed = testSeed();
     std::printf("kill driver: %d kills\n", moments);
 
     FaultPlan clean(0, 0);
     {
         Observing observe(clean);
-        runStart([&] { observe.Stop(); });
+        runStart([&] { observe.stop(); });
     }
     const size_t operations = clean.trace.size();
     ASSERT_GT(operations, 30u);
@@ -54,7 +54,7 @@ TEST_F(FaultInjectionTest, FirstStartKilledAtEachFileOperationLosesNothing) {
     class KillAt : public FileOpObserver {
     public:
         explicit KillAt(size_t k) : m_k(k) {}
-        int BeforeFileOp(FileOp, const std::string&) override {
+        int beforeFileOp(FileOp, const std::string&) override {
             if (++m_seen == m_k)
                 ::kill(::getpid(), SIGKILL);
             return 0;
@@ -69,12 +69,12 @@ TEST_F(FaultInjectionTest, FirstStartKilledAtEachFileOperationLosesNothing) {
         freshInstall();
         const FaultPlan::Op& o = clean.trace[k - 1];
         SCOPED_TRACE("killed at operation " + std::to_string(k) + " of " +
-                     std::to_string(operations) + " (" + FileOpName(o.op) + " " + o.path +
+                     std::to_string(operations) + " (" + fileOpName(o.op) + " " + o.path +
                      "), seed " + std::to_string(seed));
         const pid_t pid = ::fork();
         if (pid == 0) {
             KillAt killer(k);
-            SetFileOpObserver(&killer);
+            setFileOpObserver(&killer);
             runStart();
             ::_exit(0);
         }

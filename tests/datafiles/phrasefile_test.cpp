@@ -22,11 +22,11 @@ class PhraseFileTest : public InTempFolder {
 protected:
     PhraseLoadStats load(const std::string& passphrase = "") {
         TextFile file;
-        PhraseLoadStats stats = LoadPhraseFile(phrases, file, passphrase, &owner);
-        EXPECT_TRUE(file.IsOpen()) << "data.dat stays open for the start-up sequence";
+        PhraseLoadStats stats = loadPhraseFile(phrases, file, passphrase, &owner);
+        EXPECT_TRUE(file.isOpen()) << "data.dat stays open for the start-up sequence";
         return stats;
     }
-    TComponent owner;
+    Component owner;
     PhraseTable phrases;
 };
 
@@ -39,11 +39,11 @@ TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
                            "\n"
                            "remark one\n"
                            "remark two"); // the last group needs no empty line
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     const std::vector<std::string> trimmed = {"hello there", "Hi!", "Hello  you\x7f", "",
                                               "bye",         "",    "remark one",     "remark two"};
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile(trimmed, ""));
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile(trimmed, "")) << "not byte-identical";
     EXPECT_EQ(readBytes("data.txt").substr(0, 2), "  ") << "the source is left as it is";
 
@@ -61,7 +61,7 @@ TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
 
 TEST_F(PhraseFileTest, EmptySourceGivesOneEmptyLineAndAnEmptyTable) {
     writeBytes("data.txt", "");
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     EXPECT_EQ(readBytes("data.dat"), "\r\n");
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.groupsRead, 1u);
@@ -73,18 +73,18 @@ TEST_F(PhraseFileTest, LinesAndGroupsPastTheTableAreDroppedWithTheChainKeptInSte
     for (int i = 0; i < 40; ++i) // a group of 40 lines: 14 more than the slots
         text += "line " + std::to_string(i) + "\n";
     text += "\n";
-    for (int g = 1; g < PhraseGroupCount + 2; ++g) // two groups more than the table holds
+    for (int g = 1; g < kPhraseGroupCount + 2; ++g) // two groups more than the table holds
         text += "trigger " + std::to_string(g) + "\nanswer " + std::to_string(g) + "\n\n";
     writeBytes("data.txt", text);
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     PhraseLoadStats stats = load();
-    EXPECT_EQ(stats.groupsRead, uint64_t(PhraseGroupCount) + 2);
+    EXPECT_EQ(stats.groupsRead, uint64_t(kPhraseGroupCount) + 2);
     EXPECT_EQ(stats.groupsDropped, 2u);
     EXPECT_EQ(stats.linesDropped, 14u + 2 * 2);
     EXPECT_EQ(phrases[0][25], "line 25");
     EXPECT_EQ(phrases.responseCount(0), 25);
     EXPECT_EQ(phrases[1], (PhraseGroup{"trigger 1", "answer 1"}));
-    const int last = PhraseGroupCount - 1;
+    const int last = kPhraseGroupCount - 1;
     EXPECT_EQ(phrases[last],
               (PhraseGroup{"trigger " + std::to_string(last), "answer " + std::to_string(last)}));
 }
@@ -94,7 +94,7 @@ TEST_F(PhraseFileTest, AGroupOfExactly26LinesFillsEverySlot) {
     for (int i = 0; i < 26; ++i)
         text += "line " + std::to_string(i) + "\n";
     writeBytes("data.txt", text + "\nnext\n");
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.linesDropped, 0u);
     EXPECT_EQ(phrases[0][25], "line 25");
@@ -102,7 +102,7 @@ TEST_F(PhraseFileTest, AGroupOfExactly26LinesFillsEverySlot) {
 }
 
 TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     std::string binary(1 << 16, '\0');
     for (char& c : binary)
         c = static_cast<char>(random());
@@ -143,7 +143,7 @@ TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
 
 TEST_F(PhraseFileTest, AnotherPassphraseGarblesButDoesNotFail) {
     writeBytes("data.txt", "hello there\nhi\n");
-    ConvertPhraseSource("secret", &owner);
+    convertPhraseSource("secret", &owner);
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile({"hello there", "hi"}, "secret"));
     ASSERT_NO_THROW(load(""));
     EXPECT_NE(phrases[0][0], "hello there");
@@ -157,28 +157,28 @@ TEST_F(PhraseFileTest, Failures) {
     try {
         load();
         ADD_FAILURE() << "loaded without data.dat";
-    } catch (const EInOutError& e) {
+    } catch (const InOutError& e) {
         EXPECT_EQ(e.message(), "File not found");
     }
     EXPECT_EQ(phrases[0][0], "");
 
     // No source: the conversion stops before data.dat is made.
-    EXPECT_THROW(ConvertPhraseSource("", &owner), EInOutError);
+    EXPECT_THROW(convertPhraseSource("", &owner), InOutError);
     EXPECT_FALSE(exists("data.dat"));
 
     // data.dat cannot be created: the source is left unchanged.
     writeBytes("data.txt", "a\n");
     std::filesystem::create_directory("data.dat");
-    EXPECT_THROW(ConvertPhraseSource("", &owner), EInOutError);
+    EXPECT_THROW(convertPhraseSource("", &owner), InOutError);
     EXPECT_EQ(readBytes("data.txt"), "a\n");
 
     // A full disk is reported, not passed over.
     std::filesystem::remove("data.dat");
     FullDisk disk;
     try {
-        ConvertPhraseSource("", &owner);
+        convertPhraseSource("", &owner);
         ADD_FAILURE() << "wrote to a full disk";
-    } catch (const EInOutError& e) {
+    } catch (const InOutError& e) {
         EXPECT_EQ(e.message(), "Disk full");
     }
 }
@@ -186,8 +186,8 @@ TEST_F(PhraseFileTest, Failures) {
 TEST_F(PhraseFileTest, LoadingTheSourceEqualsConvertingAndLoading) {
     writeBytes("data.txt", "a b\n c \n\n\nd\n\x1a\nafter Ctrl-Z\n"s);
     PhraseTable fromSource;
-    LoadPhraseSource(fromSource, "data.txt", "", &owner);
-    ConvertPhraseSource("", &owner);
+    loadPhraseSource(fromSource, "data.txt", "", &owner);
+    convertPhraseSource("", &owner);
     load();
     EXPECT_TRUE(phrases == fromSource);
     EXPECT_EQ(phrases[2][0], "d");

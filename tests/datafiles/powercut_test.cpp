@@ -29,7 +29,7 @@
 namespace powercut {
 
 TEST_F(PowerCutTest, EveryFileSurvivesAPowerCutAtEveryOperation) {
-    random = SeededRandom();
+    random = seededRandom();
     const char* roundsText = std::getenv("SOVEL_POWERCUT_ROUNDS");
     const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 1;
     std::map<std::string, CutCounts> total;
@@ -79,49 +79,49 @@ TEST_F(PowerCutTest, TheModelKeepsWhatEachSyncPromisesAndNoMore) {
     std::vector<RecordedOp> ops;
     {
         FileOpRecorder recorder;
-        const int fd = fileio::Open(full("new.txt"), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const int fd = fileio::open(full("new.txt"), O_WRONLY | O_CREAT | O_EXCL, 0644);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(fileio::Write(fd, "hello", 5), 5);
-        ASSERT_EQ(fileio::SyncData(fd), 0);
-        ASSERT_EQ(fileio::Write(fd, " world", 6), 6);
-        ASSERT_EQ(fileio::Close(fd), 0);
-        ASSERT_EQ(fileio::Rename(full("new.txt"), full("old.txt")), 0);
-        ASSERT_EQ(fileio::SyncFolderOf(full("old.txt")), 0);
-        recorder.Stop();
-        ASSERT_TRUE(recorder.Problems().empty());
-        ops = recorder.Ops();
+        ASSERT_EQ(fileio::write(fd, "hello", 5), 5);
+        ASSERT_EQ(fileio::syncData(fd), 0);
+        ASSERT_EQ(fileio::write(fd, " world", 6), 6);
+        ASSERT_EQ(fileio::close(fd), 0);
+        ASSERT_EQ(fileio::rename(full("new.txt"), full("old.txt")), 0);
+        ASSERT_EQ(fileio::syncFolderOf(full("old.txt")), 0);
+        recorder.stop();
+        ASSERT_TRUE(recorder.problems().empty());
+        ops = recorder.ops();
     }
     ASSERT_EQ(ops.size(), 9u);
     size_t applied = 0;
     const auto applyUpTo = [&](size_t count) {
         for (; applied < count; ++applied)
-            model.Apply(ops[applied]);
+            model.apply(ops[applied]);
     };
     // The data is synced, the name is not: a cut may lose the whole file.
     applyUpTo(3);
-    ASSERT_EQ(model.PendingCount(), 1u);
-    EXPECT_EQ(model.AfterCut({false}), (FolderFiles{{"old.txt", "old"}}));
-    EXPECT_EQ(model.AfterCut({true}), (FolderFiles{{"new.txt", "hello"}, {"old.txt", "old"}}));
+    ASSERT_EQ(model.pendingCount(), 1u);
+    EXPECT_EQ(model.afterCut({false}), (FolderFiles{{"old.txt", "old"}}));
+    EXPECT_EQ(model.afterCut({true}), (FolderFiles{{"new.txt", "hello"}, {"old.txt", "old"}}));
     // A write not synced may reach the disk in part.
     applyUpTo(4);
-    ASSERT_EQ(model.PendingCount(), 2u);
-    EXPECT_EQ(model.AfterCut({true, true}, 1, 3),
+    ASSERT_EQ(model.pendingCount(), 2u);
+    EXPECT_EQ(model.afterCut({true, true}, 1, 3),
               (FolderFiles{{"new.txt", "hello wo"}, {"old.txt", "old"}}));
     // Closing syncs nothing; a rename not yet synced may or may not have happened.
     applyUpTo(6);
-    ASSERT_EQ(model.PendingCount(), 3u);
-    EXPECT_EQ(model.AfterCut({false, false, false}), (FolderFiles{{"old.txt", "old"}}));
-    EXPECT_EQ(model.AfterCut({false, false, true}), (FolderFiles{{"old.txt", "hello"}}));
+    ASSERT_EQ(model.pendingCount(), 3u);
+    EXPECT_EQ(model.afterCut({false, false, false}), (FolderFiles{{"old.txt", "old"}}));
+    EXPECT_EQ(model.afterCut({false, false, true}), (FolderFiles{{"old.txt", "hello"}}));
     // The folder's sync keeps the names, not the data written since the file's own sync.
     applyUpTo(9);
-    ASSERT_EQ(model.PendingCount(), 1u);
-    EXPECT_EQ(model.AfterCut({false}), (FolderFiles{{"old.txt", "hello"}}));
-    EXPECT_EQ(model.AfterCut({true}), (FolderFiles{{"old.txt", "hello world"}}));
-    EXPECT_EQ(model.Current(), model.AfterCut({true}));
+    ASSERT_EQ(model.pendingCount(), 1u);
+    EXPECT_EQ(model.afterCut({false}), (FolderFiles{{"old.txt", "hello"}}));
+    EXPECT_EQ(model.afterCut({true}), (FolderFiles{{"old.txt", "hello world"}}));
+    EXPECT_EQ(model.current(), model.afterCut({true}));
     // An operation it does not know stops the model instead of being passed over.
     RecordedOp unknown;
     unknown.op = static_cast<FileOp>(99);
-    EXPECT_THROW(model.Apply(unknown), std::logic_error);
+    EXPECT_THROW(model.apply(unknown), std::logic_error);
 }
 
 } // namespace powercut

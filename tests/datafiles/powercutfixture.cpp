@@ -27,15 +27,15 @@ std::string cutContext(const std::vector<RecordedOp>& ops, size_t k, const DiskM
     std::string text = "power cut after operation " + std::to_string(k) + " of " +
                        std::to_string(ops.size()) + ":\n";
     for (size_t j = k > 8 ? k - 8 : 0; j < k; ++j)
-        text += "  done " + DescribeOp(ops[j]) + "\n";
+        text += "  done " + describeOp(ops[j]) + "\n";
     if (k < ops.size())
-        text += "  not done " + DescribeOp(ops[k]) + "\n";
-    text += "changes not yet synced:" + std::string(model.PendingCount() ? "\n" : " none\n");
-    for (size_t i = 0; i < model.PendingCount(); ++i) {
+        text += "  not done " + describeOp(ops[k]) + "\n";
+    text += "changes not yet synced:" + std::string(model.pendingCount() ? "\n" : " none\n");
+    for (size_t i = 0; i < model.pendingCount(); ++i) {
         std::string how = c.reached[i] ? "reached the disk: " : "lost: ";
         if (i == c.torn)
             how = "torn after " + std::to_string(c.tornBytes) + " bytes: ";
-        text += "  " + how + model.DescribePending(i) + "\n";
+        text += "  " + how + model.describePending(i) + "\n";
     }
     return text;
 }
@@ -45,7 +45,7 @@ std::string cutContext(const std::vector<RecordedOp>& ops, size_t k, const DiskM
 void PowerCutTest::SetUp() {
     // Hundreds of folders are written and started in: in memory, where there is room.
     if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-        InTempFolder::SetUpIn("/dev/shm");
+        InTempFolder::setUpIn("/dev/shm");
     else
         InTempFolder::SetUp();
     scratch.emplace(dir());
@@ -59,7 +59,7 @@ void PowerCutTest::TearDown() {
 void PowerCutTest::holdHere(const FolderFiles& files) {
     for (const auto& e : fs::directory_iterator("."))
         fs::remove_all(e.path());
-    WriteFolder(dir().string(), files);
+    writeFolder(dir().string(), files);
 }
 
 CutCounts PowerCutTest::cutEverywhere(
@@ -81,15 +81,15 @@ CutCounts PowerCutTest::cutEverywhere(
     {
         FileOpRecorder recorder;
         run([&] {
-            returnedAt.push_back(recorder.Ops().size());
-            seenAt.push_back(ReadFolder(root));
+            returnedAt.push_back(recorder.ops().size());
+            seenAt.push_back(readFolder(root));
         });
-        recorder.Stop();
-        for (const std::string& problem : recorder.Problems())
+        recorder.stop();
+        for (const std::string& problem : recorder.problems())
             ADD_FAILURE() << scenario << ": " << problem;
-        ops = recorder.Ops();
+        ops = recorder.ops();
     }
-    const FolderFiles finalFolder = ReadFolder(root);
+    const FolderFiles finalFolder = readFolder(root);
     if (returnedAt.size() != e.floors.size()) {
         ADD_FAILURE() << scenario << ": " << returnedAt.size() << " calls returned, "
                       << e.floors.size() << " expected";
@@ -105,14 +105,14 @@ CutCounts PowerCutTest::cutEverywhere(
                 continue;
             ++returned;
             // The model must see what the program saw, or its cuts prove nothing.
-            if (returnedAt[i] == k && model->Current() != seenAt[i]) {
+            if (returnedAt[i] == k && model->current() != seenAt[i]) {
                 ADD_FAILURE() << scenario << ": the model lost track of the folder by call "
                               << i + 1;
                 return counts;
             }
         }
         for (const Choice& c : choicesAt(*model, random)) {
-            const FolderFiles files = model->AfterCut(c.reached, c.torn, c.tornBytes);
+            const FolderFiles files = model->afterCut(c.reached, c.torn, c.tornBytes);
             const size_t h = hashOf(files);
             ++counts.states;
             std::string problem;
@@ -120,7 +120,7 @@ CutCounts PowerCutTest::cutEverywhere(
                 problem = cutProblem(e, files, returned, c.torn != DiskModel::kNone);
             if (problem.empty() && started.insert(h).second) {
                 ++counts.distinct;
-                scratch->Hold(files);
+                scratch->hold(files);
                 ScopedCwd inScratch(scratch->path());
                 problem = nextProblem(files);
                 if (!problem.empty())
@@ -135,13 +135,13 @@ CutCounts PowerCutTest::cutEverywhere(
         if (k == ops.size())
             break;
         try {
-            model->Apply(ops[k]);
+            model->apply(ops[k]);
         } catch (const std::logic_error& x) {
             ADD_FAILURE() << scenario << ": " << relative(x.what(), root);
             return counts;
         }
     }
-    if (model->Current() != finalFolder)
+    if (model->current() != finalFolder)
         ADD_FAILURE() << scenario << ": the model does not end where the folder did";
     std::printf("%s: %zu file operations, %zu cut points, %zu states after a cut (%zu "
                 "distinct, each run again), %.1f s\n",
@@ -153,21 +153,21 @@ CutCounts PowerCutTest::cutEverywhere(
 
 PowerCutTest::Reference PowerCutTest::cleanFirstStart(const std::string& phrases,
                                                       const std::string& dictionary) {
-    scratch->Hold({{"data.txt", phrases}, {"data2.txt", dictionary}});
+    scratch->hold({{"data.txt", phrases}, {"data2.txt", dictionary}});
     ScopedCwd inScratch(scratch->path());
     Reference r;
     r.loaded = runStart();
-    r.made = ReadFolder(scratch->path());
+    r.made = readFolder(scratch->path());
     EXPECT_EQ(r.loaded.message, "");
     return r;
 }
 
-TDriveSettings PowerCutTest::driveFor(const Content& settings) {
-    scratch->Hold(settings ? FolderFiles{{"settings.ini", *settings}} : FolderFiles{});
+DriveSettings PowerCutTest::driveFor(const Content& settings) {
+    scratch->hold(settings ? FolderFiles{{"settings.ini", *settings}} : FolderFiles{});
     ScopedCwd inScratch(scratch->path());
-    DriveSettings = {};
-    LoadDriveSettings();
-    return DriveSettings;
+    DriveSettings drives;
+    loadDriveSettings(drives);
+    return drives;
 }
 
 std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(const Reference& ref) {
@@ -184,7 +184,7 @@ std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(con
             return "the next start loads another phrase table";
         if (next.dictionary != ref.loaded.dictionary)
             return "the next start loads another dictionary";
-        if (!(DriveSettings == expected->second))
+        if (!(next.drives == expected->second))
             return "the next start takes other drive values";
         if (readBytes("log.txt") != log.value_or("") + ref.made.at("log.txt"))
             return "the next start's log is not the log the cut left and one run record";

@@ -40,10 +40,10 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     // Empties the folder and writes files into it.
-    void Hold(const FolderFiles& files) {
+    void hold(const FolderFiles& files) {
         for (const auto& e : std::filesystem::directory_iterator(m_path))
             std::filesystem::remove_all(e.path());
-        WriteFolder(m_path, files);
+        writeFolder(m_path, files);
     }
     const std::string& path() const { return m_path; }
 
@@ -78,7 +78,7 @@ protected:
     Reference cleanFirstStart(const std::string& phrases, const std::string& dictionary);
 
     // The drive values a start takes from this settings file (nullopt: none, so it is made).
-    TDriveSettings driveFor(const Content& settings);
+    DriveSettings driveFor(const Content& settings);
 
     // The next start in the folder a cut left loads what a clean start loads, takes the drive
     // values its settings file holds, and adds one run record to the log.
@@ -114,7 +114,7 @@ protected:
 
     std::optional<ScratchFolder> scratch;
     std::mt19937_64 random; // seeded by the test that draws from it
-    std::map<Content, TDriveSettings> drives;
+    std::map<Content, DriveSettings> drives;
 };
 
 } // namespace powercut

@@ -76,17 +76,18 @@ CutCounts PowerCutTest::settingsWrites(const Sizes& s) {
     FolderFiles installed = ref.made;
     installed.erase("settings.ini");
     const auto writes = [](const std::function<void()>& returned) {
-        LoadDriveSettings();
+        DriveSettings drives;
+        loadDriveSettings(drives);
         returned();
-        TIniFile ini(CurrentDirPath("settings.ini"));
-        ini.WriteInteger("desires", "money", 7);
+        IniFile ini(currentDirPath("settings.ini"));
+        ini.writeInteger("desires", "money", 7);
         returned();
-        ini.WriteString("emotions", "anger", "0x1F");
+        ini.writeString("emotions", "anger", "0x1F");
         returned();
     };
     // The contents a clean run gives after each call.
     std::vector<std::string> after;
-    scratch->Hold(installed);
+    scratch->hold(installed);
     {
         ScopedCwd inScratch(scratch->path());
         writes([&] { after.push_back(readBytes("settings.ini")); });
@@ -122,13 +123,13 @@ CutCounts PowerCutTest::merge(const Sizes& s) {
         FakeRuntime runtime;
         std::string result;
         try {
-            MergeTranslations(runtime, [&](const std::string& text) { result = text; });
+            mergeTranslations(runtime, [&](const std::string& text) { result = text; });
         } catch (const Exception& x) {
             result = x.message();
         }
         return result;
     };
-    scratch->Hold(installed);
+    scratch->hold(installed);
     std::string merged;
     {
         ScopedCwd inScratch(scratch->path());
@@ -170,8 +171,8 @@ CutCounts PowerCutTest::logLines(const Sizes& s) {
     if (entries.size() > 1)
         entries[entries.size() / 2].append(" ").append(s.longLine, 'x');
     FakeRuntime runtime;
-    runtime.SetLocalTime(2026, 12, 18, 9, 30, 0);
-    const std::string stamp = runtime.DateTimeText();
+    runtime.setLocalTime(2026, 12, 18, 9, 30, 0);
+    const std::string stamp = runtime.dateTimeText();
     Expectation e;
     e.versions["data.dat"] = {ref.made.at("data.dat")};
     e.versions["data2.dat"] = {ref.made.at("data2.dat")};
@@ -192,13 +193,13 @@ CutCounts PowerCutTest::logLines(const Sizes& s) {
         "log lines",
         [&](const std::function<void()>& returned) {
             ConversationLog log(runtime, [] {});
-            log.OpenConversationLog();
+            log.open();
             returned();
             for (const std::string& entry : entries) {
-                log.AppendLogLine(entry);
+                log.appendLogLine(entry);
                 returned();
             }
-            log.CloseConversationLog();
+            log.closeLogAndExit();
             returned();
         },
         e, nextStartChecks(ref));

@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> replacements(const std::vector<
                 if (ops[j].fd != ops[c].fd || ops[j].op == FileOp::Open ||
                     ops[j].op == FileOp::Create)
                     continue;
-                steps += std::string(" ") + FileOpName(ops[j].op);
+                steps += std::string(" ") + fileOpName(ops[j].op);
                 if (ops[j].op == FileOp::Close)
                     break; // the number may be given again after this
             }
@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, std::string>> replacements(const std::vector<
         if (folderSync)
             steps += " folder-sync";
         else
-            steps += i + 1 < ops.size() ? ", then " + DescribeOp(ops[i + 1]) : ", then nothing";
+            steps += i + 1 < ops.size() ? ", then " + describeOp(ops[i + 1]) : ", then nothing";
         found.emplace_back(fs::path(ops[i].path).filename().string(), steps);
     }
     return found;
@@ -74,10 +74,10 @@ TEST_F(PowerCutTest, EveryReplacementWritesSyncsClosesRenamesThenSyncsTheFolder)
         ASSERT_EQ(runStart().message, "");
         writeBytes("data2.txt", dictionarySource(20000));
         FakeRuntime runtime;
-        MergeTranslations(runtime, [](const std::string&) {});
-        ASSERT_EQ(WriteWholeFile(full("note.txt"), "a whole file\n"), 0);
-        recorder.Stop();
-        ops = recorder.Ops();
+        mergeTranslations(runtime, [](const std::string&) {});
+        ASSERT_EQ(writeWholeFile(full("note.txt"), "a whole file\n"), 0);
+        recorder.stop();
+        ops = recorder.ops();
     }
     const std::regex order("create( write)+ flush close rename folder-sync");
     std::map<std::string, int> seen;

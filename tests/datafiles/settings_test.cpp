@@ -19,8 +19,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const char* const createdSettings = "[desires]\r\nmoney=0\r\nruntime=5\r\nvolume=5\r\n"
-                                    "[emotions]\r\ninterest=5\r\nanger=5\r\nsex=5\r\n";
+const char* const kCreatedSettings = "[desires]\r\nmoney=0\r\nruntime=5\r\nvolume=5\r\n"
+                                     "[emotions]\r\ninterest=5\r\nanger=5\r\nsex=5\r\n";
 
 TEST(IniIntegers, ReadInThePlatformsWay) {
     struct Case {
@@ -54,7 +54,7 @@ TEST(IniIntegers, ReadInThePlatformsWay) {
     };
     for (const Case& c : cases) {
         int32_t value = 12345;
-        EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(tryStrToInt(c.text, value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         } else {
@@ -75,7 +75,7 @@ TEST(DriveValues, HexPrefixPlatformIntegersAndLowEightBits) {
         {"0xFFFFFFFF", 255}, {"00012", 12}, {"0x100", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DriveValue(c.text), c.value) << c.text;
+        EXPECT_EQ(driveValue(c.text), c.value) << c.text;
 }
 
 class IniFileTest : public InTempFolder {};
@@ -83,29 +83,29 @@ class IniFileTest : public InTempFolder {};
 TEST_F(IniFileTest, NamesAreCaseInsensitiveAndTheFirstSectionAndKeyWin) {
     writeBytes("t.ini", "; comment=1\r\nloose=1\n[Desires]\n  MONEY =  12  \r\nmoney=13\n"
                         "# money=14\n[other]\nmoney=99\n[desires]\nvolume=3\n");
-    TIniFile ini("t.ini");
-    EXPECT_EQ(ini.FileName(), full("t.ini"));
-    EXPECT_EQ(ini.ReadString("desires", "money", "d"), "12");
-    EXPECT_EQ(ini.ReadInteger("DESIRES", "Money", -1), 12);
-    EXPECT_EQ(ini.ReadString("other", "money", "d"), "99");
-    EXPECT_EQ(ini.ReadString("desires", "volume", "d"), "d") << "only the first [desires] counts";
-    EXPECT_EQ(ini.ReadString("desires", "loose", "d"), "d");
-    EXPECT_EQ(ini.ReadString("missing", "money", "d"), "d");
-    EXPECT_EQ(TIniFile("absent.ini").ReadString("desires", "money", "d"), "d");
+    IniFile ini("t.ini");
+    EXPECT_EQ(ini.fileName(), full("t.ini"));
+    EXPECT_EQ(ini.readString("desires", "money", "d"), "12");
+    EXPECT_EQ(ini.readInteger("DESIRES", "Money", -1), 12);
+    EXPECT_EQ(ini.readString("other", "money", "d"), "99");
+    EXPECT_EQ(ini.readString("desires", "volume", "d"), "d") << "only the first [desires] counts";
+    EXPECT_EQ(ini.readString("desires", "loose", "d"), "d");
+    EXPECT_EQ(ini.readString("missing", "money", "d"), "d");
+    EXPECT_EQ(IniFile("absent.ini").readString("desires", "money", "d"), "d");
 }
 
 TEST_F(IniFileTest, WritesReachTheFileAndKeepOtherLines) {
-    TIniFile ini("t.ini");
-    ini.WriteInteger("desires", "money", 0);
-    ini.WriteInteger("desires", "runtime", 5);
-    ini.WriteString("emotions", "anger", "x");
+    IniFile ini("t.ini");
+    ini.writeInteger("desires", "money", 0);
+    ini.writeInteger("desires", "runtime", 5);
+    ini.writeString("emotions", "anger", "x");
     EXPECT_EQ(readBytes("t.ini"), "[desires]\r\nmoney=0\r\nruntime=5\r\n[emotions]\r\nanger=x\r\n");
 
     writeBytes("u.ini", "; kept\n[A]\nk=1\n\nother line\n[B]\nz=2\n");
-    TIniFile u("u.ini");
-    u.WriteString("a", "K", "7");   // replaces the key where it stands
-    u.WriteString("a", "new", "8"); // after the section's last key line
-    u.WriteString("b", "y", "9");
+    IniFile u("u.ini");
+    u.writeString("a", "K", "7");   // replaces the key where it stands
+    u.writeString("a", "new", "8"); // after the section's last key line
+    u.writeString("b", "y", "9");
     EXPECT_EQ(readBytes("u.ini"),
               "; kept\r\n[A]\r\nK=7\r\nnew=8\r\n\r\nother line\r\n[B]\r\nz=2\r\ny=9\r\n");
 }
@@ -118,7 +118,7 @@ TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
         if (name == std::string("full.ini"))
             disk.emplace();
         try {
-            TIniFile(name).WriteInteger("desires", "money", 0);
+            IniFile(name).writeInteger("desires", "money", 0);
             ADD_FAILURE() << name << " was written";
         } catch (const Exception& e) {
             EXPECT_EQ(e.message(), "Unable to write to " + full(name));
@@ -128,38 +128,36 @@ TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
 
 class SettingsTest : public InTempFolder {
 protected:
-    void SetUp() override {
-        InTempFolder::SetUp();
-        DriveSettings = {};
-    }
+    void SetUp() override { InTempFolder::SetUp(); }
+    DriveSettings driveSettings;
 };
 
 TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultsInOrder) {
-    LoadDriveSettings();
-    EXPECT_EQ(readBytes("settings.ini"), createdSettings);
-    EXPECT_EQ(DriveSettings, (TDriveSettings{0, 5, 5, 5, 5, 5}));
+    loadDriveSettings(driveSettings);
+    EXPECT_EQ(readBytes("settings.ini"), kCreatedSettings);
+    EXPECT_EQ(driveSettings, (DriveSettings{0, 5, 5, 5, 5, 5}));
 }
 
 TEST_F(SettingsTest, ExistingFileIsOnlyReadAndMissingKeysReadAsZero) {
     const std::string text = "[desires]\r\nmoney=7\r\n";
     writeBytes("settings.ini", text);
-    LoadDriveSettings();
-    EXPECT_EQ(DriveSettings, (TDriveSettings{7, 0, 0, 0, 0, 0}));
+    loadDriveSettings(driveSettings);
+    EXPECT_EQ(driveSettings, (DriveSettings{7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(readBytes("settings.ini"), text);
 
     writeBytes("settings.ini", "[desires]\nmoney=0x1F\nruntime=300\nvolume=junk\n"
                                "[emotions]\ninterest=$0A\nanger=-1\nsex=0x\n");
-    LoadDriveSettings();
-    EXPECT_EQ(DriveSettings, (TDriveSettings{31, 44, 0, 10, 255, 0}));
+    loadDriveSettings(driveSettings);
+    EXPECT_EQ(driveSettings, (DriveSettings{31, 44, 0, 10, 255, 0}));
 }
 
 TEST_F(SettingsTest, GarbageReadsAsZeroWithoutChangingTheFile) {
     std::string garbage = "\x00\xff[desires\nmoney\n=\n[[emotions]]\r\r\x1a\nanger==5\n"s;
     garbage += std::string(1 << 20, '[');
     writeBytes("settings.ini", garbage);
-    DriveSettings = {1, 1, 1, 1, 1, 1};
-    LoadDriveSettings();
-    EXPECT_EQ(DriveSettings, (TDriveSettings{}));
+    driveSettings = {1, 1, 1, 1, 1, 1};
+    loadDriveSettings(driveSettings);
+    EXPECT_EQ(driveSettings, (DriveSettings{}));
     EXPECT_EQ(readBytes("settings.ini"), garbage);
 }
 
@@ -167,12 +165,12 @@ TEST_F(SettingsTest, FailedCreationLeavesTheValuesAtZero) {
     // A link into a folder that does not exist: the file is missing, and cannot be written.
     std::filesystem::create_symlink("nofolder/settings.ini", "settings.ini");
     try {
-        LoadDriveSettings();
+        loadDriveSettings(driveSettings);
         ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Unable to write to " + full("settings.ini"));
     }
-    EXPECT_EQ(DriveSettings, (TDriveSettings{}));
+    EXPECT_EQ(driveSettings, (DriveSettings{}));
 }
 
 // How often path is opened while work runs, seen through inotify.
@@ -198,9 +196,9 @@ template <class Work> int opensDuring(const std::string& path, Work work) {
 TEST_F(SettingsTest, ALoadReadsTheFileOnce) {
     writeBytes("settings.ini", "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n[emotions]\r\n"
                                "interest=4\r\nanger=5\r\nsex=6\r\n[data]\r\npassphrase=pw\r\n");
-    EXPECT_EQ(opensDuring("settings.ini", [] { LoadDriveSettings(); }), 1);
-    EXPECT_EQ(DriveSettings, (TDriveSettings{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(opensDuring("settings.ini", [] { EXPECT_EQ(DataPassphrase(), "pw"); }), 1);
+    EXPECT_EQ(opensDuring("settings.ini", [this] { loadDriveSettings(driveSettings); }), 1);
+    EXPECT_EQ(driveSettings, (DriveSettings{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(opensDuring("settings.ini", [] { EXPECT_EQ(dataPassphrase(), "pw"); }), 1);
 }
 
 // The INI rules one key at a time, written out as plainly as possible: lines split at LF (a last
@@ -251,7 +249,7 @@ std::string modelRead(const std::string& text, const std::string& section, const
 }
 
 TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     const std::string pieces[] = {
         "[desires]",  "[ DESIRES ]", "[emotions]", "[Emotions", "[data]x", "[other]",
         "[]",         "money",       "Money",      "runtime",   "anger",   "sex",
@@ -270,27 +268,27 @@ TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
             text += pieces[rng() % std::size(pieces)] + (rng() % 3 ? "" : "\n");
         SCOPED_TRACE("file: " + ::testing::PrintToString(text));
         writeBytes("settings.ini", text);
-        LoadDriveSettings();
-        const uint8_t got[6] = {DriveSettings.money,    DriveSettings.runtime, DriveSettings.volume,
-                                DriveSettings.interest, DriveSettings.anger,   DriveSettings.sex};
+        loadDriveSettings(driveSettings);
+        const uint8_t got[6] = {driveSettings.money,    driveSettings.runtime, driveSettings.volume,
+                                driveSettings.interest, driveSettings.anger,   driveSettings.sex};
         for (int k = 0; k < 6; ++k)
-            ASSERT_EQ(got[k], DriveValue(modelRead(text, keys[k][0], keys[k][1], "0")))
+            ASSERT_EQ(got[k], driveValue(modelRead(text, keys[k][0], keys[k][1], "0")))
                 << keys[k][1];
-        ASSERT_EQ(DataPassphrase(), modelRead(text, "data", "passphrase", ""));
-        TIniFile ini("settings.ini");
-        ASSERT_EQ(ini.ReadString("Emotions", "SEX", "none"),
+        ASSERT_EQ(dataPassphrase(), modelRead(text, "data", "passphrase", ""));
+        IniFile ini("settings.ini");
+        ASSERT_EQ(ini.readString("Emotions", "SEX", "none"),
                   modelRead(text, "emotions", "sex", "none"));
         ASSERT_EQ(readBytes("settings.ini"), text);
     }
 }
 
 TEST_F(SettingsTest, PassphraseIsReadFromTheDataSectionOnly) {
-    EXPECT_EQ(DataPassphrase(), "");
+    EXPECT_EQ(dataPassphrase(), "");
     EXPECT_FALSE(exists("settings.ini")) << "reading the passphrase must not create the file";
     writeBytes("settings.ini", "[desires]\nmoney=1\n");
-    EXPECT_EQ(DataPassphrase(), "");
+    EXPECT_EQ(dataPassphrase(), "");
     writeBytes("settings.ini", "[desires]\nmoney=1\n[Data]\nPassphrase = open sesame \n");
-    EXPECT_EQ(DataPassphrase(), "open sesame");
+    EXPECT_EQ(dataPassphrase(), "open sesame");
 }
 
 } // namespace

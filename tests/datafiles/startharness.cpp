@@ -38,16 +38,15 @@ std::string dictionarySource(size_t bytes) {
 }
 
 Loaded runStart(const std::function<void()>& afterSequence) {
-    DriveSettings = {};
     FakeRuntime runtime;
-    runtime.SetLocalTime(2026, 12, 17, 5, 6, 7);
+    runtime.setLocalTime(2026, 12, 17, 5, 6, 7);
     PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    TComponent owner;
+    Component owner;
     Loaded loaded;
     try {
-        RunStartupSequence(runtime, phrases, lines, log, &owner);
+        runStartupSequence(runtime, phrases, lines, log, loaded.drives, &owner);
     } catch (const Exception& e) {
         loaded.message = e.message();
     }
@@ -55,14 +54,14 @@ Loaded runStart(const std::function<void()>& afterSequence) {
         afterSequence();
     // Read through the const table: the writing access would make room for every group.
     const PhraseTable& table = phrases;
-    for (int g = 0; g < PhraseGroupCount; ++g)
-        for (int s = 0; s < PhraseSlotCount; ++s)
+    for (int g = 0; g < kPhraseGroupCount; ++g)
+        for (int s = 0; s < kPhraseSlotCount; ++s)
             if (!table[g][s].empty())
                 loaded.phrases +=
                     std::to_string(g) + "/" + std::to_string(s) + " " + table[g][s] + "\n";
-    for (int i = 0; i < lines.LineCount(); ++i)
-        loaded.dictionary.append(lines.Line(i)).append("\n");
-    loaded.logOpen = log.IsOpen();
+    for (int i = 0; i < lines.lineCount(); ++i)
+        loaded.dictionary.append(lines.line(i)).append("\n");
+    loaded.logOpen = log.isOpen();
     return loaded;
 }
 

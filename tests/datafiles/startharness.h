@@ -3,6 +3,8 @@
 // start loaded, to compare one start with another.
 #pragma once
 
+#include "datafiles/settings.h"
+
 #include <functional>
 #include <string>
 
@@ -19,6 +21,7 @@ struct Loaded {
     std::string phrases;    // every non-empty slot of the phrase table, with its place
     std::string dictionary; // every dictionary line
     bool logOpen = false;
+    DriveSettings drives; // as the sequence left them
 };
 
 // Runs the start-up sequence in the working directory, with a fresh phrase table. afterSequence

@@ -22,53 +22,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const phraseSource = "hello\nHi there!\n\nbye\nSee you\n\nremark\nHmm.\n";
-const char* const dictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\n";
+const char* const kPhraseSource = "hello\nHi there!\n\nbye\nSee you\n\nremark\nHmm.\n";
+const char* const kDictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\n";
 
 class StartupTest : public InTempFolder {
 protected:
     void SetUp() override {
         InTempFolder::SetUp();
-        DriveSettings = {};
-        runtime.SetUtcMilliseconds(12345678);
+        runtime.setUtcMilliseconds(12345678);
     }
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            RunStartupSequence(runtime, phraseTable, lines, log, &owner);
+            runStartupSequence(runtime, phraseTable, lines, log, driveSettings, &owner);
         } catch (const Exception& e) {
             return e.message();
         }
         return "";
     }
     void writeSources() {
-        writeBytes("data.txt", phraseSource);
-        writeBytes("data2.txt", dictionarySource);
+        writeBytes("data.txt", kPhraseSource);
+        writeBytes("data2.txt", kDictionarySource);
     }
     bool phrasesLoaded() const { return phraseTable[2][1] == "Hmm."; }
-    bool dictionaryLoaded() const { return lines.FindLine("CAT") == 1; }
+    bool dictionaryLoaded() const { return lines.findLine("CAT") == 1; }
 
     FakeRuntime runtime;
     PhraseTable phraseTable;
+    DriveSettings driveSettings;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    TComponent owner;
+    Component owner;
 };
 
 TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictionary) {
     writeSources();
     EXPECT_EQ(start(), "");
-    EXPECT_EQ(runtime.Seeds(), std::vector<uint32_t>{12345678});
+    EXPECT_EQ(runtime.seeds(), std::vector<uint32_t>{12345678});
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_TRUE(dictionaryLoaded());
-    EXPECT_TRUE(log.IsOpen());
-    EXPECT_EQ(DriveSettings, (TDriveSettings{0, 5, 5, 5, 5, 5}));
+    EXPECT_TRUE(log.isOpen());
+    EXPECT_EQ(driveSettings, (DriveSettings{0, 5, 5, 5, 5, 5}));
     for (const char* made : {"data.dat", "data2.dat", "log.txt", "settings.ini"})
         EXPECT_TRUE(exists(made)) << made;
     EXPECT_FALSE(exists("data2.txt"));
-    EXPECT_EQ(readBytes("data.txt"), phraseSource);
-    EXPECT_EQ(fs::file_size("data2.dat"), std::string(dictionarySource).size());
-    EXPECT_EQ(owner.ComponentCount(), 0) << "every cipher object is freed after its pass";
+    EXPECT_EQ(readBytes("data.txt"), kPhraseSource);
+    EXPECT_EQ(fs::file_size("data2.dat"), std::string(kDictionarySource).size());
+    EXPECT_EQ(owner.componentCount(), 0) << "every cipher object is freed after its pass";
 }
 
 TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionaryAlone) {
@@ -85,17 +85,17 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    RunStartupSequence(runtime, phraseTable, secondLines, secondLog, &owner);
+    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings, &owner);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
     EXPECT_EQ(fs::last_write_time("data2.dat"), dictionaryTime);
-    EXPECT_EQ(secondLines.FindLine("cat"), 1);
-    EXPECT_EQ(secondLines.FindLine("dog"), -1);
+    EXPECT_EQ(secondLines.findLine("cat"), 1);
+    EXPECT_EQ(secondLines.findLine("dog"), -1);
     EXPECT_EQ(readBytes("data2.txt"), "~~~\r\ndog\r\n~~~\r\n");
     EXPECT_EQ(fs::last_write_time("data2.txt"), plainTime);
     EXPECT_EQ(readBytes("settings.ini"), "[desires]\r\nmoney=9\r\n");
-    EXPECT_EQ(DriveSettings, (TDriveSettings{9, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(driveSettings, (DriveSettings{9, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
@@ -106,9 +106,9 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    RunStartupSequence(runtime, phraseTable, again, secondLog, &owner);
+    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings, &owner);
     EXPECT_TRUE(phrasesLoaded());
-    EXPECT_EQ(again.FindLine("cat"), 1);
+    EXPECT_EQ(again.findLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
     EXPECT_FALSE(exists("data2.txt"));
 }
@@ -158,7 +158,8 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
          [&] {
              writeSources();
              fs::remove("data2.txt");
-             writeBytes("data2.dat", refcipher::dictionaryFile(dictionarySource, "").substr(0, 20));
+             writeBytes("data2.dat",
+                        refcipher::dictionaryFile(kDictionarySource, "").substr(0, 20));
          },
          withPath("Damaged dictionary file ", "data2.dat"), true, false, false, false},
         {"log.txt cannot be created",
@@ -186,28 +187,28 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         for (const auto& entry : fs::directory_iterator(dir()))
             fs::remove_all(entry.path());
         phraseTable.clear();
-        DriveSettings = {};
+        driveSettings = {};
         DictionaryLines rowLines;
         ConversationLog rowLog{runtime, [] {}};
         row.setup();
         std::string message;
         try {
-            RunStartupSequence(runtime, phraseTable, rowLines, rowLog, &owner);
+            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings, &owner);
         } catch (const Exception& e) {
             message = e.message();
         }
         fullDisk.reset();
         EXPECT_EQ(message, row.message(*this));
         EXPECT_EQ(phrasesLoaded(), row.phrases);
-        EXPECT_EQ(rowLines.FindLine("cat") == 1, row.dictionary);
+        EXPECT_EQ(rowLines.findLine("cat") == 1, row.dictionary);
         if (!row.dictionary) {
-            EXPECT_EQ(rowLines.Line(0), "Memo3") << "the initial text stays";
+            EXPECT_EQ(rowLines.line(0), "Memo3") << "the initial text stays";
         }
         if (row.logOpen) {
-            EXPECT_EQ(rowLog.IsOpen(), *row.logOpen);
+            EXPECT_EQ(rowLog.isOpen(), *row.logOpen);
         }
-        EXPECT_EQ(DriveSettings == (TDriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
-        EXPECT_EQ(owner.ComponentCount(), 0) << "no cipher object outlives its pass";
+        EXPECT_EQ(driveSettings == (DriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
+        EXPECT_EQ(owner.componentCount(), 0) << "no cipher object outlives its pass";
         if (!row.logOpen.value_or(true)) {
             EXPECT_FALSE(fs::is_regular_file("log.txt"));
         }

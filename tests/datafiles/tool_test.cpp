@@ -52,24 +52,26 @@ protected:
     }
 };
 
-const char* const phraseSource = " hello \nHi there!\n\nbye\nSee you\nLater\n\nremark\n";
-const char* const dictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\ndog\r\n~~~\r\n";
+const char* const kPhraseSource = " hello \nHi there!\n\nbye\nSee you\nLater\n\nremark\n";
+const char* const kDictionarySource = "~~~\r\ncat\r\nA small animal.\r\n~~~\r\ndog\r\n~~~\r\n";
 
 TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     fs::create_directory("data");
     fs::current_path("data");
-    writeBytes("data.txt", phraseSource);
-    writeBytes("data2.txt", dictionarySource);
+    writeBytes("data.txt", kPhraseSource);
+    writeBytes("data2.txt", kDictionarySource);
     writeBytes("settings.ini", "[data]\r\npassphrase=not empty\r\n");
     FakeRuntime runtime;
     PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    TComponent owner;
-    RunStartupSequence(runtime, phrases, lines, log, &owner); // the program writes the .dat files
+    Component owner;
+    DriveSettings drives;
+    runStartupSequence(runtime, phrases, lines, log, drives,
+                       &owner); // the program writes the .dat files
     fs::current_path(dir());
     writeBytes("pass.txt", "not empty\n");
-    writeBytes("data2.txt", dictionarySource);
+    writeBytes("data2.txt", kDictionarySource);
 
     ASSERT_EQ(tool("--passphrase-file pass.txt encipher-phrases data/data.txt p.dat").status, 0);
     EXPECT_EQ(readBytes("p.dat"), readBytes("data/data.dat"));
@@ -77,7 +79,7 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     EXPECT_EQ(readBytes("d.dat"), readBytes("data/data2.dat"));
 
     ASSERT_EQ(tool("--passphrase-file pass.txt decipher-dictionary d.dat d.txt").status, 0);
-    EXPECT_EQ(readBytes("d.txt"), dictionarySource);
+    EXPECT_EQ(readBytes("d.txt"), kDictionarySource);
     ASSERT_EQ(tool("--passphrase-file pass.txt decipher-phrases p.dat p.txt").status, 0);
     EXPECT_EQ(readBytes("p.txt"),
               "hello\r\nHi there!\r\n\r\nbye\r\nSee you\r\nLater\r\n\r\nremark\r\n");
@@ -88,8 +90,8 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
 
 TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
     fs::create_directory("data");
-    writeBytes("data/data.txt", phraseSource);
-    writeBytes("data/data2.txt", dictionarySource);
+    writeBytes("data/data.txt", kPhraseSource);
+    writeBytes("data/data2.txt", kDictionarySource);
     const std::string expected = "phrase groups in file: 3\n"
                                  "phrase groups stored: 3\n"
                                  "groups scored: 3\n"
@@ -114,8 +116,9 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
         PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
-        TComponent owner;
-        RunStartupSequence(runtime, phrases, lines, log, &owner);
+        Component owner;
+        DriveSettings drives;
+        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
         fs::current_path(dir());
     }
     ASSERT_TRUE(exists("data/data2.dat"));
@@ -153,7 +156,7 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
 // file (LF or CR LF) is no part of the passphrase, and what the tool accepts reads back from a
 // settings.ini that names it.
 TEST_F(ToolTest, PassphrasesThatSettingsCannotHoldAreRefused) {
-    writeBytes("data.txt", phraseSource);
+    writeBytes("data.txt", kPhraseSource);
     const char* const refused[] = {" x",   "x ",    "\tx",   "x\t",     "x\r",  " x \n",
                                    "x \n", "\rx\n", "x\n\n", "x\r\n\n", "a\nb", "x \r\n"};
     for (const char* pass : refused) {
@@ -186,8 +189,8 @@ TEST_F(ToolTest, PassphrasesThatSettingsCannotHoldAreRefused) {
                   0);
         fs::current_path("f");
         writeBytes("settings.ini", std::string("[data]\r\n") + line + "\r\n");
-        TComponent owner;
-        DecipherPhraseFile("data.dat", "plain.txt", DataPassphrase(), &owner);
+        Component owner;
+        decipherPhraseFile("data.dat", "plain.txt", dataPassphrase(), &owner);
         const bool same = readBytes("plain.txt") ==
                           "hello\r\nHi there!\r\n\r\nbye\r\nSee you\r\nLater\r\n\r\nremark\r\n";
         EXPECT_EQ(same, std::string(line).find("sesame") != std::string::npos);
@@ -203,7 +206,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
     };
     fs::create_directory("empty");
     fs::create_directory("merge");
-    writeBytes("merge/data2.txt", dictionarySource);
+    writeBytes("merge/data2.txt", kDictionarySource);
     const Case cases[] = {
         {"", 2, "sovel-data: no command given"},
         {"frobnicate", 2, "sovel-data: unknown command frobnicate"},
@@ -221,7 +224,7 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
         {"--help", 0, ""},
         {"--version", 0, ""},
     };
-    writeBytes("data.txt", phraseSource);
+    writeBytes("data.txt", kPhraseSource);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         ToolRun r = tool(c.args);
@@ -250,8 +253,8 @@ TEST_F(ToolTest, ExitCodesAndMessages) {
 // folder that does not exist) is refused before anything is written, and so is a passphrase file
 // that is no regular file of at most 64 KiB, at once (a FIFO, a device that never ends).
 TEST_F(ToolTest, OutputThatIsTheInputAndOddPassphraseFilesAreRefused) {
-    writeBytes("P.txt", phraseSource);
-    writeBytes("D.txt", dictionarySource);
+    writeBytes("P.txt", kPhraseSource);
+    writeBytes("D.txt", kDictionarySource);
     ASSERT_EQ(tool("encipher-dictionary D.txt D.dat").status, 0);
     fs::create_symlink("P.txt", "L.txt");
     fs::create_hard_link("D.txt", "H.txt");

@@ -43,7 +43,7 @@ int rounds(int byDefault) {
 }
 
 // A child process that runs work() and stops before each of its steps until it is let go: a
-// step is a file operation seen through the seam (or, for work that calls Step() itself, one
+// step is a file operation seen through the seam (or, for work that calls step() itself, one
 // call). It tells the parent 's' when it stands before a step and, at the end, 'e' and what
 // work() returned.
 class Child : public FileOpObserver {
@@ -58,9 +58,9 @@ public:
             ::close(down[1]);
             m_up = up[1];
             m_down = down[0];
-            SetFileOpObserver(this);
+            setFileOpObserver(this);
             const std::string result = work(*this);
-            SetFileOpObserver(nullptr);
+            setFileOpObserver(nullptr);
             send('e' + result);
             ::_exit(0);
         }
@@ -79,23 +79,23 @@ public:
     }
 
     // In the child.
-    void Step() {
+    void step() {
         send("s");
         char go;
         while (::read(m_down, &go, 1) < 0 && errno == EINTR) {
         }
     }
-    int BeforeFileOp(FileOp, const std::string&) override {
-        Step();
+    int beforeFileOp(FileOp, const std::string&) override {
+        step();
         return 0;
     }
 
     // In the parent.
-    int ReportFd() const { return m_up; }
-    void Go() { [[maybe_unused]] auto n = ::write(m_down, "g", 1); }
+    int reportFd() const { return m_up; }
+    void go() { [[maybe_unused]] auto n = ::write(m_down, "g", 1); }
     // Reads what the child reported: true when it stands before a step, false when it ended
-    // (its result is then in Result()).
-    bool ReadReport() {
+    // (its result is then in result()).
+    bool readReport() {
         char c = 0;
         if (::read(m_up, &c, 1) == 1 && c == 's')
             return true;
@@ -107,7 +107,7 @@ public:
         m_pid = -1;
         return false;
     }
-    const std::string& Result() const { return m_result; }
+    const std::string& result() const { return m_result; }
 
 private:
     void send(const std::string& text) {
@@ -136,7 +136,7 @@ void interleave(Child& a, Child& b, std::mt19937_64& random) {
         if (state[0] == Waiting && state[1] == Waiting) {
             const int c = static_cast<int>(random() % 2);
             state[c] = Running;
-            children[c]->Go();
+            children[c]->go();
             continue;
         }
         pollfd fds[2];
@@ -148,7 +148,7 @@ void interleave(Child& a, Child& b, std::mt19937_64& random) {
             if (state[c] == Running) {
                 prompt |= !slow[c];
                 index[count] = c;
-                fds[count++] = {children[c]->ReportFd(), POLLIN, 0};
+                fds[count++] = {children[c]->reportFd(), POLLIN, 0};
             }
         }
         const int ready = ::poll(fds, count, !waiting ? 1000 : prompt ? 20 : 0);
@@ -156,7 +156,7 @@ void interleave(Child& a, Child& b, std::mt19937_64& random) {
             for (nfds_t i = 0; i < count; ++i)
                 if (fds[i].revents) {
                     const int c = index[i];
-                    state[c] = children[c]->ReadReport() ? Waiting : Ended;
+                    state[c] = children[c]->readReport() ? Waiting : Ended;
                     slow[c] = false;
                 }
             continue;
@@ -168,7 +168,7 @@ void interleave(Child& a, Child& b, std::mt19937_64& random) {
             slow[c] |= state[c] == Running;
             if (state[c] == Waiting) {
                 state[c] = Running;
-                children[c]->Go();
+                children[c]->go();
             }
         }
     }
@@ -180,7 +180,7 @@ protected:
         // What the files hold is checked, not how fast a disk syncs: a folder in memory, where
         // there is one, keeps the rounds quick.
         if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-            InTempFolder::SetUpIn("/dev/shm");
+            InTempFolder::setUpIn("/dev/shm");
         else
             InTempFolder::SetUp();
     }
@@ -194,7 +194,7 @@ protected:
 // lines while the other writes too: every line of both is in the file, whole, in the order the
 // writes were made.
 TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     for (int round = 0; round < rounds(20); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         clearFolder();
@@ -212,13 +212,13 @@ TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
         auto instance = [&](int c) {
             return [&, c](Child& self) {
                 FakeRuntime runtime;
-                runtime.SetLocalTime(2026, 12, 17, 5, 6, c);
+                runtime.setLocalTime(2026, 12, 17, 5, 6, c);
                 ConversationLog log(runtime, [] {});
-                self.Step();
-                log.OpenConversationLog();
+                self.step();
+                log.open();
                 for (const std::string& line : lines[c]) {
-                    self.Step();
-                    log.AppendLogLine(line);
+                    self.step();
+                    log.appendLogLine(line);
                 }
                 return std::string();
             };
@@ -240,8 +240,8 @@ TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
             written.insert({"", "earlier run"});
         for (int c = 0; c < 2; ++c) {
             FakeRuntime runtime;
-            runtime.SetLocalTime(2026, 12, 17, 5, 6, c);
-            written.insert({"", runtime.DateTimeText()});
+            runtime.setLocalTime(2026, 12, 17, 5, 6, c);
+            written.insert({"", runtime.dateTimeText()});
             written.insert(lines[c].begin(), lines[c].end());
         }
         ASSERT_EQ(kept, written) << log;
@@ -260,7 +260,7 @@ TEST_F(TwoInstancesTest, LogLinesOfTwoInstancesInterleaveWholeAndNoneIsLost) {
 // file is made again at every start): both load the complete phrase table and dictionary, show
 // no failure, and leave the folder with its complete files and nothing else.
 TEST_F(TwoInstancesTest, TwoStartsInOneFolderBothLoadCompleteFiles) {
-    std::mt19937_64 random = SeededRandom();
+    std::mt19937_64 random = seededRandom();
     const std::string phrases = phraseSource(2000), dictionary = dictionarySource(20000);
     auto freshInstall = [&] {
         clearFolder();
@@ -298,8 +298,8 @@ TEST_F(TwoInstancesTest, TwoStartsInOneFolderBothLoadCompleteFiles) {
             }
             Child a(start), b(start);
             interleave(a, b, random);
-            EXPECT_EQ(a.Result(), expected) << "first instance";
-            EXPECT_EQ(b.Result(), expected) << "second instance";
+            EXPECT_EQ(a.result(), expected) << "first instance";
+            EXPECT_EQ(b.result(), expected) << "second instance";
             std::set<std::string> names;
             for (const auto& e : fs::directory_iterator("."))
                 names.insert(e.path().filename().string());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-TEST(DictionaryLines, StartsWithTheDesignTimeText) {
+TEST(DictionaryLines, StartsWithItsInitialText) {
     DictionaryLines d;
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
 }
@@ -44,36 +44,36 @@ TEST(DictionaryLines, EveryKindOfLineEndBreaksAndAnEmptyLastLineIsNotCounted) {
 
 TEST(DictionaryLines, LineOutsideTheRangeIsEmpty) {
     DictionaryLines d;
-    d.LoadText("one\r\ntwo\r\n");
-    ASSERT_EQ(d.LineCount(), 2);
-    EXPECT_EQ(d.Line(1), "two");
-    EXPECT_EQ(d.Line(2), "");
-    EXPECT_EQ(d.Line(-1), "");
-    EXPECT_EQ(d.Line(1 << 30), "");
+    d.loadText("one\r\ntwo\r\n");
+    ASSERT_EQ(d.lineCount(), 2);
+    EXPECT_EQ(d.line(1), "two");
+    EXPECT_EQ(d.line(2), "");
+    EXPECT_EQ(d.line(-1), "");
+    EXPECT_EQ(d.line(1 << 30), "");
 }
 
 TEST(DictionaryLines, TextAboveTheCapacityIsRefusedAndTheOldContentStays) {
     DictionaryLines d(10);
-    d.LoadText("0123456789"); // exactly the capacity is accepted
-    EXPECT_EQ(d.Line(0), "0123456789");
+    d.loadText("0123456789"); // exactly the capacity is accepted
+    EXPECT_EQ(d.line(0), "0123456789");
     try {
-        d.LoadText("0123456789\n");
+        d.loadText("0123456789\n");
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
     }
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"0123456789"});
-    EXPECT_EQ(d.FindLine("0123456789"), 0);
+    EXPECT_EQ(d.findLine("0123456789"), 0);
 }
 
 // A text that comes in piece by piece: bytes not yet arrived hold junk (line ends and letters),
-// replaced by the real ones only as WaitFor hands them over, so a load that read ahead of the
+// replaced by the real ones only as waitFor hands them over, so a load that read ahead of the
 // arrival would make other lines.
 class JunkUntilArrived : public TextArrival {
 public:
     JunkUntilArrived(std::string real, std::string& buffer, std::mt19937_64& rng)
         : m_real(std::move(real)), m_buffer(buffer), m_rng(rng) {}
-    size_t WaitFor(size_t bytes) override {
+    size_t waitFor(size_t bytes) override {
         EXPECT_LE(bytes, m_real.size());
         // Only the final wait for the whole text may ask for bytes already there.
         EXPECT_TRUE(bytes > m_arrived || bytes == m_real.size())
@@ -84,7 +84,7 @@ public:
         m_arrived = upTo;
         return m_arrived;
     }
-    size_t Arrived() const { return m_arrived; }
+    size_t arrived() const { return m_arrived; }
 
 private:
     std::string m_real;
@@ -94,7 +94,7 @@ private:
 };
 
 TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     std::vector<std::string> texts = {"", "a", "\r", "\r\n", "a\r", "a\r\nb", "\r\r\n\n\r"};
     for (int t = 0; t < 40; ++t) {
         std::string text;
@@ -111,7 +111,7 @@ TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
                 c = "\r\nx "[rng() % 4];
             JunkUntilArrived arrival(text, buffer, rng);
             DictionaryLines d;
-            d.LoadText(std::move(buffer), arrival);
+            d.loadText(std::move(buffer), arrival);
             EXPECT_EQ(linesOf(d), load(text));
         }
     }
@@ -120,11 +120,11 @@ TEST(DictionaryLines, ATextLoadedWhileItArrivesGivesTheSameLines) {
 TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
     const std::string text = "0123456789\n";
     std::string buffer(text.size(), 'x');
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     JunkUntilArrived arrival(text, buffer, rng);
     DictionaryLines d(10);
-    EXPECT_THROW(d.LoadText(std::move(buffer), arrival), Exception);
-    EXPECT_EQ(arrival.Arrived(), text.size());
+    EXPECT_THROW(d.loadText(std::move(buffer), arrival), Exception);
+    EXPECT_EQ(arrival.arrived(), text.size());
     EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
 }
 
@@ -147,10 +147,10 @@ TEST(DictionaryLines, LinesSpanningMoreThan64KiBKeepTheirStarts) {
             expected.push_back(line);
         }
         DictionaryLines d;
-        d.LoadText(text);
+        d.loadText(text);
         ASSERT_EQ(linesOf(d), expected);
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(d.FindLine(expected[i]),
+            EXPECT_EQ(d.findLine(expected[i]),
                       std::find(expected.begin(), expected.end(), expected[i]) - expected.begin());
     }
 }

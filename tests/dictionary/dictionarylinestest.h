@@ -8,13 +8,13 @@
 
 inline std::vector<std::string> linesOf(const DictionaryLines& d) {
     std::vector<std::string> out;
-    for (int i = 0; i < d.LineCount(); ++i)
-        out.emplace_back(d.Line(i));
+    for (int i = 0; i < d.lineCount(); ++i)
+        out.emplace_back(d.line(i));
     return out;
 }
 
 inline std::vector<std::string> load(const std::string& text) {
     DictionaryLines d;
-    d.LoadText(text);
+    d.loadText(text);
     return linesOf(d);
 }

@@ -14,7 +14,7 @@
 
 TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
     DictionaryLines d;
-    d.LoadText("~~~\r\nCat\r\n cat\r\ncat\r\n\r\n\xC9T\xC9\r\n~~~\r\n\r\nCAT\r\n\x8A"
+    d.loadText("~~~\r\nCat\r\n cat\r\ncat\r\n\r\n\xC9T\xC9\r\n~~~\r\n\r\nCAT\r\n\x8A"
                "a\r\n");
     struct Case {
         std::string searched;
@@ -36,10 +36,10 @@ TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
         {"dog", -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(d.FindLine(c.searched), c.line) << testing::PrintToString(c.searched);
+        EXPECT_EQ(d.findLine(c.searched), c.line) << testing::PrintToString(c.searched);
 }
 
-// The search folds every byte as FoldCp1252 does, in the hash (by words of eight, the plain ASCII
+// The search folds every byte as foldCp1252 does, in the hash (by words of eight, the plain ASCII
 // ones without the table, and by single bytes) and in the comparison: one line per byte value
 // and length, and each probe must find the first line that folds equal to it.
 TEST(DictionaryLines, FindLineFoldsEveryByteAsFoldCp1252) {
@@ -54,29 +54,29 @@ TEST(DictionaryLines, FindLineFoldsEveryByteAsFoldCp1252) {
         }
     }
     DictionaryLines d;
-    d.LoadText(text);
+    d.loadText(text);
     ASSERT_EQ(linesOf(d), lines);
     for (const std::string& probe : lines) {
         int expected = -1;
         for (size_t i = 0; i < lines.size() && expected < 0; ++i)
-            if (EqualsFoldCp1252(lines[i], probe))
+            if (equalsFoldCp1252(lines[i], probe))
                 expected = static_cast<int>(i);
-        EXPECT_EQ(d.FindLine(probe), expected) << testing::PrintToString(probe);
+        EXPECT_EQ(d.findLine(probe), expected) << testing::PrintToString(probe);
     }
 }
 
 TEST(DictionaryLines, FindLineSeesWrappedPiecesAsLines) {
     DictionaryLines d;
     const std::string full = std::string(113, 'a') + "@"; // the whole 689 px
-    d.LoadText("head\r\n" + full + "tail\r\n");
-    ASSERT_EQ(d.LineCount(), 3);
-    EXPECT_EQ(d.FindLine("TAIL"), 2);
-    EXPECT_EQ(d.FindLine(full + "tail"), -1);
+    d.loadText("head\r\n" + full + "tail\r\n");
+    ASSERT_EQ(d.lineCount(), 3);
+    EXPECT_EQ(d.findLine("TAIL"), 2);
+    EXPECT_EQ(d.findLine(full + "tail"), -1);
 }
 
 // Many lines with many equal ones: the hash table must still answer the first equal line.
 TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     std::string text;
     std::vector<std::string> lines;
     // Short lines of few letters repeat often; longer ones take the hash's eight-byte steps,
@@ -91,8 +91,8 @@ TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
         text += line + "\n";
     }
     DictionaryLines d;
-    d.LoadText(text);
-    ASSERT_EQ(d.LineCount(), static_cast<int>(lines.size()));
+    d.loadText(text);
+    ASSERT_EQ(d.lineCount(), static_cast<int>(lines.size()));
     auto fold = [](std::string s) {
         for (char& c : s)
             c = (c == 'A' || c == 'B' || c == 'Z' || c == '\xC0') ? static_cast<char>(c + 0x20) : c;
@@ -112,14 +112,14 @@ TEST(DictionaryLines, FindLineAgreesWithAScanOnALargeText) {
         for (size_t i = 0; i < lines.size() && expected < 0; ++i)
             if (fold(lines[i]) == fold(probe))
                 expected = static_cast<int>(i);
-        EXPECT_EQ(d.FindLine(probe), expected) << testing::PrintToString(probe);
+        EXPECT_EQ(d.findLine(probe), expected) << testing::PrintToString(probe);
     }
 }
 
 // The search index built by several threads answers every search as the one-thread index: the
 // first equal line, across a text of many equal and case-varied lines.
 TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     std::string text;
     std::vector<std::string> probes = {"", "absent line", "~~~"};
     for (int i = 0; i < 120000; ++i) {
@@ -135,20 +135,20 @@ TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
         }
     }
     DictionaryLines one;
-    one.LoadText(text);
-    for (int i = 0; i < one.LineCount(); i += 7)
-        probes.emplace_back(one.Line(i));
+    one.loadText(text);
+    for (int i = 0; i < one.lineCount(); i += 7)
+        probes.emplace_back(one.line(i));
     for (unsigned threads : {2u, 3u, 7u, 16u}) {
         SCOPED_TRACE(threads);
         std::string copy = text;
         WholeText whole(copy.size());
         DictionaryLines many;
-        many.LoadText(std::move(copy), whole, threads);
+        many.loadText(std::move(copy), whole, threads);
         ASSERT_EQ(linesOf(many), linesOf(one));
-        EXPECT_EQ(many.BytesHeld(), one.BytesHeld());
+        EXPECT_EQ(many.bytesHeld(), one.bytesHeld());
         int differ = 0;
         for (const std::string& probe : probes)
-            differ += many.FindLine(probe) != one.FindLine(probe);
+            differ += many.findLine(probe) != one.findLine(probe);
         EXPECT_EQ(differ, 0);
     }
 }
@@ -156,7 +156,7 @@ TEST(DictionaryLines, AnIndexBuiltByManyThreadsAnswersAsOneThread) {
 // An index sized for too few distinct lines (an estimate that fell short) is made again at full
 // size: the answers stay those of the index sized by the estimate, with one thread or several.
 TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     std::string text;
     std::vector<std::string> probes = {"", "absent line", "Noun:"};
     for (int i = 0; i < 90000; ++i) {
@@ -169,12 +169,12 @@ TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
             probes.push_back(line);
     }
     DictionaryLines estimated;
-    estimated.LoadText(text);
-    for (int i = 0; i < estimated.LineCount(); i += 11)
-        probes.emplace_back(estimated.Line(i));
+    estimated.loadText(text);
+    for (int i = 0; i < estimated.lineCount(); i += 11)
+        probes.emplace_back(estimated.line(i));
     std::vector<int> expected;
     for (const std::string& probe : probes)
-        expected.push_back(estimated.FindLine(probe));
+        expected.push_back(estimated.findLine(probe));
     // The distinct lines number in the tens of thousands: hints of 1, of a few, and of just
     // under the true count all fall short.
     for (size_t hint : {size_t(1), size_t(40), size_t(20000)}) {
@@ -183,14 +183,14 @@ TEST(DictionaryLines, AnIndexSizedForTooFewDistinctLinesAnswersTheSame) {
             std::string copy = text;
             WholeText whole(copy.size());
             DictionaryLines retried;
-            retried.LoadText(std::move(copy), whole, threads, hint);
+            retried.loadText(std::move(copy), whole, threads, hint);
             ASSERT_EQ(linesOf(retried), linesOf(estimated));
             // The table that held every line is larger than the one sized for distinct lines
             // (and a table left full, with no free slot to end a search, is never searched).
-            ASSERT_GT(retried.BytesHeld(), estimated.BytesHeld());
+            ASSERT_GT(retried.bytesHeld(), estimated.bytesHeld());
             int differ = 0;
             for (size_t i = 0; i < probes.size(); ++i)
-                differ += retried.FindLine(probes[i]) != expected[i];
+                differ += retried.findLine(probes[i]) != expected[i];
             EXPECT_EQ(differ, 0);
         }
     }

@@ -1,4 +1,4 @@
-// Tests of LookupDefinition: what the output pane shows, the caret and repaint of a direct hit,
+// Tests of lookupDefinition: what the output pane shows, the caret and repaint of a direct hit,
 // the log line handed back, and the suffix rules with their line-0/1 quirk.
 #include "dictionary/lookup.h"
 #include "platform/charcase.h"
@@ -35,7 +35,7 @@ const std::string kDefined = "C: I outputted a defintion.";
 
 TEST(LookupDefinition, AnswersEachKindOfRequest) {
     DictionaryLines lines;
-    lines.LoadText(kDictionary);
+    lines.loadText(kDictionary);
     struct Case {
         const char* what;
         std::string word;
@@ -65,40 +65,40 @@ TEST(LookupDefinition, AnswersEachKindOfRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TextMemo memo;
-        const std::optional<std::string> log = LookupDefinition(c.word, memo, lines);
-        EXPECT_EQ(memo.Text(), c.pane);
+        const std::optional<std::string> log = lookupDefinition(c.word, memo, lines);
+        EXPECT_EQ(memo.text(), c.pane);
         EXPECT_EQ(log, c.log);
         if (log == kDefined) {
             // Caret at the top of the block, and the block was on screen when it was repainted.
-            ASSERT_EQ(memo.Frames().size(), 1u);
-            EXPECT_EQ(memo.Frames()[0].text, c.pane);
-            EXPECT_EQ(memo.Frames()[0].caret, 1);
+            ASSERT_EQ(memo.frames().size(), 1u);
+            EXPECT_EQ(memo.frames()[0].text, c.pane);
+            EXPECT_EQ(memo.frames()[0].caret, 1);
         } else {
-            EXPECT_EQ(memo.RefreshCount(), 0);
-            EXPECT_EQ(memo.CaretPosition(), 0);
+            EXPECT_EQ(memo.refreshCount(), 0);
+            EXPECT_EQ(memo.caretPosition(), 0);
         }
     }
 }
 
 TEST(LookupDefinition, BlockStopsAtTheEndOfTheLinesWithoutASeparator) {
     DictionaryLines lines;
-    lines.LoadText("~~~\r\nend\r\nlast line");
+    lines.loadText("~~~\r\nend\r\nlast line");
     TextMemo memo;
-    EXPECT_EQ(LookupDefinition("END", memo, lines), kDefined);
-    EXPECT_EQ(memo.Text(), "\r\nend\r\nlast line\r\n\r\n");
+    EXPECT_EQ(lookupDefinition("END", memo, lines), kDefined);
+    EXPECT_EQ(memo.text(), "\r\nend\r\nlast line\r\n\r\n");
 }
 
 TEST(LookupDefinition, NotFoundReplacesWhateverThePaneHeld) {
     DictionaryLines lines;
-    lines.LoadText(kDictionary);
+    lines.loadText(kDictionary);
     TextMemo memo("left over");
-    EXPECT_EQ(LookupDefinition("zebra", memo, lines), "C: " + kSorry);
-    EXPECT_EQ(memo.Text(), kSorry);
+    EXPECT_EQ(lookupDefinition("zebra", memo, lines), "C: " + kSorry);
+    EXPECT_EQ(memo.text(), kSorry);
 }
 
 TEST(LookupDefinition, AccentedWordsAreTriedOnceMoreWithoutTheirAccents) {
     DictionaryLines lines;
-    lines.LoadText("resume\r\n"              // 0: a hit here counts as none
+    lines.loadText("resume\r\n"              // 0: a hit here counts as none
                    "~~~\r\n"                 // 1
                    "cafe\r\n"                // 2
                    "A small restaurant.\r\n" // 3
@@ -133,11 +133,11 @@ TEST(LookupDefinition, AccentedWordsAreTriedOnceMoreWithoutTheirAccents) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         TextMemo memo;
-        EXPECT_EQ(LookupDefinition(c.word, memo, lines), c.log);
-        EXPECT_EQ(memo.Text(), c.pane);
+        EXPECT_EQ(lookupDefinition(c.word, memo, lines), c.log);
+        EXPECT_EQ(memo.text(), c.pane);
         if (!c.log) { // written as a singular hit is: no caret, no repaint of its own
-            EXPECT_EQ(memo.RefreshCount(), 0);
-            EXPECT_EQ(memo.CaretPosition(), 0);
+            EXPECT_EQ(memo.refreshCount(), 0);
+            EXPECT_EQ(memo.caretPosition(), 0);
         }
     }
 }
@@ -149,11 +149,11 @@ TEST(LookupDefinition, TheAccentTableTakesOffDiacriticsOnly) {
                                  "\xE0\xE1\xE2\xE3\xE4\xE5\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
                                  "\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFF"
                                  "\x8A\x9A\x8E\x9E\x9F";
-    EXPECT_EQ(UnaccentCp1252(accented), "AAAAAACEEEEIIII"
+    EXPECT_EQ(unaccentCp1252(accented), "AAAAAACEEEEIIII"
                                         "NOOOOOOUUUUY"
                                         "aaaaaaceeeeiiii"
                                         "noooooouuuuyy"
                                         "SsZzY");
     const std::string others = "AZaz09 \xC6\xE6\x8C\x9C\xD0\xF0\xDE\xFE\xDF\xD7\xF7\x80\xA9";
-    EXPECT_EQ(UnaccentCp1252(others), others);
+    EXPECT_EQ(unaccentCp1252(others), others);
 }

@@ -1,4 +1,4 @@
-// Tests of MergeTranslations over small files in a temporary working directory: the edge cases
+// Tests of mergeTranslations over small files in a temporary working directory: the edge cases
 // of the merge as a table, the missing-file failures, message processing, and a cross-check
 // against a literal re-implementation that searches the word list from its top per headword.
 #include "dictionary/translationmerge.h"
@@ -58,14 +58,14 @@ protected:
     // Runs the merge; returns what the input line was set to ("" when it was not set).
     std::string merge() {
         std::string inputLine;
-        MergeTranslations(m_rt, [&](const std::string& s) { inputLine = s; });
+        mergeTranslations(m_rt, [&](const std::string& s) { inputLine = s; });
         return inputLine;
     }
 
     std::string mergeFailure() {
         bool set = false;
         try {
-            MergeTranslations(m_rt, [&](const std::string&) { set = true; });
+            mergeTranslations(m_rt, [&](const std::string&) { set = true; });
         } catch (const Exception& e) {
             EXPECT_FALSE(set);
             return e.what();
@@ -82,9 +82,9 @@ protected:
 // for every headword, and restarted after every search.
 std::string referenceMerge(const std::string& source, const std::string& listPath) {
     TextFile data2, list, out;
-    data2.OpenRead(source);
-    list.OpenRead(listPath);
-    out.Create("reference.txt");
+    data2.openRead(source);
+    list.openRead(listPath);
+    out.create("reference.txt");
     auto trim = [](std::string s) {
         while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
             s.pop_back();
@@ -96,32 +96,32 @@ std::string referenceMerge(const std::string& source, const std::string& listPat
     bool pending = false;
     std::string remembered;
     do {
-        const std::string line = data2.ReadLine();
+        const std::string line = data2.readLine();
         if (pending && line == "~~~") {
-            out.WriteLine("");
-            out.WriteLine("SPANISH: " + remembered);
+            out.writeLine("");
+            out.writeLine("SPANISH: " + remembered);
             pending = false;
         }
-        out.WriteLine(line);
+        out.writeLine(line);
         if (trim(line) == "~~~") {
-            const std::string headword = data2.ReadLine();
-            out.WriteLine(headword);
+            const std::string headword = data2.readLine();
+            out.writeLine(headword);
             pending = false;
             do {
-                const std::string p = list.ReadLine();
+                const std::string p = list.readLine();
                 if (!p.empty()) {
                     const size_t tab = p.find('\t');
                     const std::string english = tab == std::string::npos ? "" : p.substr(0, tab);
                     remembered = trim(tab == std::string::npos ? p : p.substr(tab + 1));
-                    if (LowerAZ(trim(english)) == LowerAZ(headword))
+                    if (lowerAz(trim(english)) == lowerAz(headword))
                         pending = true;
                 }
-            } while (!list.Eof() && !pending);
-            list.Close();
-            list.OpenRead(listPath);
+            } while (!list.eof() && !pending);
+            list.close();
+            list.openRead(listPath);
         }
-    } while (!data2.Eof());
-    out.Close();
+    } while (!data2.eof());
+    out.close();
     return readFile("reference.txt");
 }
 
@@ -212,11 +212,11 @@ TEST_F(MergeTest, ProcessesMessagesWhileItRuns) {
         data2 += "~~~\r\ncat\r\n";
     writeInputs(data2, "cat\tgato\r\n");
     EXPECT_EQ(merge(), "completed");
-    EXPECT_GE(m_rt.ProcessMessagesCount(), 5 + 10);
+    EXPECT_GE(m_rt.processMessagesCount(), 5 + 10);
 }
 
 TEST_F(MergeTest, MatchesTheClassicAlgorithmOnRandomFixtures) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     const char* const words[] = {"cat", "Cat", "CAT ", "dog", "do g", "", " ", "fly", "\xC9t\xE9"};
     const char* const others[] = {"~~~", " ~~~", "~~~ ", "a definition", "", "\t", "x\ry"};
     auto pick = [&](auto& array) { return std::string(array[rng() % std::size(array)]); };

@@ -72,7 +72,7 @@ TEST(DictionaryLines, WrapsLongLinesLikeAnEditControl) {
 // unless it is one character or ends in hanging blanks, and no piece could have taken the next
 // piece's first word.
 TEST(DictionaryLines, WrapPropertiesOnRandomLines) {
-    std::mt19937_64 rng = SeededRandom();
+    std::mt19937_64 rng = seededRandom();
     const std::string alphabet = "aiWm.,-' \xC9\xE9\x97";
     for (int round = 0; round < 200; ++round) {
         std::string line;
@@ -83,7 +83,7 @@ TEST(DictionaryLines, WrapPropertiesOnRandomLines) {
                              : std::string(1, alphabet[rng() % alphabet.size()]);
         }
         DictionaryLines d;
-        d.LoadText(line + "\r\nend");
+        d.loadText(line + "\r\nend");
         const std::vector<std::string> pieces = linesOf(d);
         ASSERT_FALSE(pieces.empty());
         ASSERT_EQ(pieces.back(), "end");

@@ -1,5 +1,5 @@
 // Arbitrary bytes as Base64 text: the buffer and string decoders must agree and stay inside
-// their buffers, and DecipherText must take any line without failing.
+// their buffers, and decipherText must take any line without failing.
 #include "crypto/base64.h"
 #include "crypto/blowfish.h"
 #include "crypto/sha1.h"
@@ -16,24 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly the promised room, so ASan catches any write past it.
     const auto count = static_cast<int32_t>(size);
     std::vector<uint8_t> out(3 * (size / 4));
-    const int32_t n = DecodeBase64(data, out.data(), count);
-    const std::string decoded = DecodeBase64Text(text);
+    const int32_t n = decodeBase64(data, out.data(), count);
+    const std::string decoded = decodeBase64Text(text);
     if (n < 0 || static_cast<size_t>(n) > out.size() || decoded.size() != static_cast<size_t>(n) ||
         std::memcmp(decoded.data(), out.data(), decoded.size()) != 0)
         std::abort();
-    if (DecodeBase64(data, out.data(), -count - 1) != 0)
+    if (decodeBase64(data, out.data(), -count - 1) != 0)
         std::abort();
 
     // Decoding what was encoded gives the bytes back.
-    if (DecodeBase64Text(EncodeBase64Text(text)) != text)
+    if (decodeBase64Text(encodeBase64Text(text)) != text)
         std::abort();
 
-    static TCL_blowfish* cipher = [] {
-        auto* c = new TCL_blowfish(nullptr);
-        c->SetupFromPassphrase("", TCL_sha1::Class());
+    static Blowfish* cipher = [] {
+        auto* c = new Blowfish(nullptr);
+        c->setupFromPassphrase("", Sha1::hashClass());
         return c;
     }();
-    const std::string plain = cipher->DecipherText(text);
+    const std::string plain = cipher->decipherText(text);
     if (plain.size() != decoded.size())
         std::abort();
     return 0;

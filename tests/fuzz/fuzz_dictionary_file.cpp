@@ -8,20 +8,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
-    TComponent owner;
+    Component owner;
     fuzzfolder::write("data2.dat", data, size);
     DictionaryLines lines;
     try {
-        LoadDictionaryFile(lines, "", &owner);
+        loadDictionaryFile(lines, "", &owner);
     } catch (const Exception&) {
         // Refused as no dictionary: harmless too.
     }
 
     fuzzfolder::write("data2.txt", data, size);
-    ConvertDictionarySource("", &owner);
+    convertDictionarySource("", &owner);
     const std::string source(reinterpret_cast<const char*>(data), size);
     if (fuzzfolder::read("data2.dat").size() != size ||
-        DecipherDictionaryText("data2.dat", "", &owner) != source)
+        decipherDictionaryText("data2.dat", "", &owner) != source)
         __builtin_trap();
     return 0;
 }

@@ -13,31 +13,31 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
-    TComponent owner;
+    Component owner;
 
     fuzzfolder::write("data.dat", data, size);
     {
         PhraseTable phrases;
         TextFile file;
-        LoadPhraseFile(phrases, file, "", &owner); // reading never fails on content
+        loadPhraseFile(phrases, file, "", &owner); // reading never fails on content
     }
 
     fuzzfolder::write("data.txt", data, size);
-    ConvertPhraseSource("", &owner);
+    convertPhraseSource("", &owner);
     std::vector<std::string> expected;
     TextFile source;
-    source.OpenRead("data.txt");
+    source.openRead("data.txt");
     do
-        expected.emplace_back(TrimText(source.ReadLine()));
-    while (!source.Eof());
+        expected.emplace_back(trimText(source.readLine()));
+    while (!source.eof());
 
     TextFile converted;
-    converted.OpenRead("data.dat");
+    converted.openRead("data.dat");
     DataCipherPass cipher(&owner, "");
     for (const std::string& line : expected)
-        if (converted.Eof() || cipher->DecipherText(converted.ReadLine()) != line)
+        if (converted.eof() || cipher->decipherText(converted.readLine()) != line)
             __builtin_trap();
-    if (!converted.Eof())
+    if (!converted.eof())
         __builtin_trap();
     return 0;
 }

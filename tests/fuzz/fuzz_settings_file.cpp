@@ -8,15 +8,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
     fuzzfolder::write("settings.ini", data, size);
     const std::string before = fuzzfolder::read("settings.ini");
-    LoadDriveSettings();
-    (void)DataPassphrase();
+    DriveSettings drives;
+    loadDriveSettings(drives);
+    (void)dataPassphrase();
     if (fuzzfolder::read("settings.ini") != before)
         __builtin_trap();
 
-    TIniFile ini("settings.ini");
-    ini.WriteString("emotions", "anger", "0x2A");
-    if (ini.ReadString("emotions", "anger", "") != "0x2A" ||
-        DriveValue(ini.ReadString("Emotions", "ANGER", "")) != 42)
+    IniFile ini("settings.ini");
+    ini.writeString("emotions", "anger", "0x2A");
+    if (ini.readString("emotions", "anger", "") != "0x2A" ||
+        driveValue(ini.readString("Emotions", "ANGER", "")) != 42)
         __builtin_trap();
     return 0;
 }

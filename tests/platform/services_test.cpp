@@ -12,13 +12,13 @@ namespace {
 
 TEST(Memo, AddLineFollowsTheTextsEnd) {
     TextMemo memo;
-    memo.AddLine("");
-    EXPECT_EQ(memo.TextRef(), "\r\n");
-    memo.AddLine("a");
-    EXPECT_EQ(memo.TextRef(), "\r\na\r\n");
-    memo.SetText("no break");
-    memo.AddLine("b");
-    EXPECT_EQ(memo.TextRef(), "no break\r\nb"); // no break after b: the rule adds it before
+    memo.addLine("");
+    EXPECT_EQ(memo.textRef(), "\r\n");
+    memo.addLine("a");
+    EXPECT_EQ(memo.textRef(), "\r\na\r\n");
+    memo.setText("no break");
+    memo.addLine("b");
+    EXPECT_EQ(memo.textRef(), "no break\r\nb"); // no break after b: the rule adds it before
 }
 
 TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
@@ -36,48 +36,48 @@ TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
     };
     for (const auto& c : cases) {
         TextMemo memo(c.text);
-        ASSERT_EQ(memo.LineCount(), static_cast<int>(c.lines.size())) << c.text;
+        ASSERT_EQ(memo.lineCount(), static_cast<int>(c.lines.size())) << c.text;
         for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(memo.Line(static_cast<int>(i)), c.lines[i]) << c.text;
-        EXPECT_EQ(memo.Line(memo.LineCount()), "");
-        EXPECT_EQ(memo.Line(-1), "");
+            EXPECT_EQ(memo.line(static_cast<int>(i)), c.lines[i]) << c.text;
+        EXPECT_EQ(memo.line(memo.lineCount()), "");
+        EXPECT_EQ(memo.line(-1), "");
     }
 }
 
-// The base's AppendText goes through Text/SetText, as a memo without its own append does.
-class MinimalMemo : public TMemo {
+// The base's appendText goes through text()/setText(), as a memo without its own append does.
+class MinimalMemo : public Memo {
 public:
-    std::string Text() const override { return text; }
-    void SetText(std::string t) override { text = std::move(t); }
-    void SetCaretPosition(int) override {}
-    void Refresh() override {}
-    std::string text;
+    std::string text() const override { return held; }
+    void setText(std::string t) override { held = std::move(t); }
+    void setCaretPosition(int) override {}
+    void refresh() override {}
+    std::string held;
 };
 
 TEST(Memo, BaseAppendAndClearWorkThroughSetText) {
     MinimalMemo memo;
-    memo.AddLine("x");
-    memo.AppendText("y");
-    EXPECT_EQ(memo.text, "x\r\ny");
-    memo.Clear();
-    EXPECT_EQ(memo.text, "");
+    memo.addLine("x");
+    memo.appendText("y");
+    EXPECT_EQ(memo.held, "x\r\ny");
+    memo.clear();
+    EXPECT_EQ(memo.held, "");
 }
 
 TEST(Memo, RefreshRecordsTheTextAndCaretAtThatMoment) {
     TextMemo memo;
-    memo.AppendText("a");
-    memo.SetCaretPosition(1);
-    memo.Refresh();
-    memo.AppendText("b");
-    memo.Refresh();
-    ASSERT_EQ(memo.Frames().size(), 2u);
-    EXPECT_EQ(memo.Frames()[0].text, "a");
-    EXPECT_EQ(memo.Frames()[0].caret, 1);
-    EXPECT_EQ(memo.Frames()[1].text, "ab");
+    memo.appendText("a");
+    memo.setCaretPosition(1);
+    memo.refresh();
+    memo.appendText("b");
+    memo.refresh();
+    ASSERT_EQ(memo.frames().size(), 2u);
+    EXPECT_EQ(memo.frames()[0].text, "a");
+    EXPECT_EQ(memo.frames()[0].caret, 1);
+    EXPECT_EQ(memo.frames()[1].text, "ab");
 }
 
 TEST(CharCase, LowerAZTouchesOnlyAsciiCapitals) {
-    EXPECT_EQ(LowerAZ(std::string("AZaz@[`{\xC0\xDE\x8A")), "azaz@[`{\xC0\xDE\x8A");
+    EXPECT_EQ(lowerAz(std::string("AZaz@[`{\xC0\xDE\x8A")), "azaz@[`{\xC0\xDE\x8A");
 }
 
 TEST(CharCase, FoldCp1252) {
@@ -90,29 +90,29 @@ TEST(CharCase, FoldCp1252) {
             want = c + 0x10;
         if (c == 0x9F)
             want = 0xFF;
-        EXPECT_EQ(FoldCp1252(u), want) << c;
+        EXPECT_EQ(foldCp1252(u), want) << c;
     }
-    EXPECT_TRUE(EqualsFoldCp1252("\xC9T\xC9", "\xE9t\xE9"));
-    EXPECT_FALSE(EqualsFoldCp1252("\xD7", "\xF7"));
-    EXPECT_FALSE(EqualsFoldCp1252("ab", "abc"));
+    EXPECT_TRUE(equalsFoldCp1252("\xC9T\xC9", "\xE9t\xE9"));
+    EXPECT_FALSE(equalsFoldCp1252("\xD7", "\xF7"));
+    EXPECT_FALSE(equalsFoldCp1252("ab", "abc"));
 }
 
 TEST(RandomGenerator, MatchesTheReferenceSequenceAndReseeds) {
     // The first outputs of MT19937 with the reference seed 5489 (std::mt19937 agrees).
     RandomGenerator gen(5489u);
-    // Next(2^31) keeps the draw's top 31 bits: 3499211612 >> 1.
-    EXPECT_EQ(gen.Next(0x7fffffff + 0), static_cast<int>((3499211612ull * 0x7fffffffull) >> 32));
+    // next(2^31) keeps the draw's top 31 bits: 3499211612 >> 1.
+    EXPECT_EQ(gen.next(0x7fffffff + 0), static_cast<int>((3499211612ull * 0x7fffffffull) >> 32));
     RandomGenerator a(42), b(42), c(43);
     std::vector<int> da, db, dc;
     for (int i = 0; i < 50; ++i) {
-        da.push_back(a.Next(1000));
-        db.push_back(b.Next(1000));
-        dc.push_back(c.Next(1000));
+        da.push_back(a.next(1000));
+        db.push_back(b.next(1000));
+        dc.push_back(c.next(1000));
     }
     EXPECT_EQ(da, db);
     EXPECT_NE(da, dc);
-    EXPECT_EQ(a.Next(1), 0);
-    EXPECT_EQ(a.Next(0), 0);
+    EXPECT_EQ(a.next(1), 0);
+    EXPECT_EQ(a.next(0), 0);
 }
 
 TEST(RandomGenerator, DrawsAreUniformOverTheRange) {
@@ -122,7 +122,7 @@ TEST(RandomGenerator, DrawsAreUniformOverTheRange) {
     std::vector<int> counts(5);
     const int n = 100000;
     for (int i = 0; i < n; ++i) {
-        const int r = gen.Next(5);
+        const int r = gen.next(5);
         ASSERT_GE(r, 0);
         ASSERT_LT(r, 5);
         ++counts[r];
@@ -131,7 +131,7 @@ TEST(RandomGenerator, DrawsAreUniformOverTheRange) {
         EXPECT_NEAR(c, n / 5, n / 50) << "seed " << seed;
     int hitTop = 0;
     for (int i = 0; i < 100000; ++i)
-        hitTop += gen.Next(400) == 399;
+        hitTop += gen.next(400) == 399;
     EXPECT_GT(hitTop, 0);
 }
 
@@ -143,27 +143,27 @@ TEST(DateTimeText, ShortDateBlankLongTimeAndDateAloneAtMidnight) {
     t.tm_hour = 14;
     t.tm_min = 3;
     t.tm_sec = 9;
-    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24 14:03:09");
+    EXPECT_EQ(formatDateTimeText(t, "C"), "03/05/24 14:03:09");
     t.tm_hour = t.tm_min = t.tm_sec = 0;
-    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24");
+    EXPECT_EQ(formatDateTimeText(t, "C"), "03/05/24");
     t.tm_sec = 1;
-    EXPECT_EQ(FormatDateTimeText(t, "C"), "03/05/24 00:00:01");
+    EXPECT_EQ(formatDateTimeText(t, "C"), "03/05/24 00:00:01");
     // An unknown locale name falls back to the C rules instead of failing.
-    EXPECT_EQ(FormatDateTimeText(t, "xx_NOPE.UTF-8"), "03/05/24 00:00:01");
+    EXPECT_EQ(formatDateTimeText(t, "xx_NOPE.UTF-8"), "03/05/24 00:00:01");
 }
 
 TEST(SystemRuntime, ProcessMessagesRunsTheCallbackAndTheClockIsInRange) {
     SystemRuntime rt;
-    rt.ProcessMessages(); // no callback: nothing happens
+    rt.processMessages(); // no callback: nothing happens
     int runs = 0;
-    rt.SetProcessMessages([&] { ++runs; });
-    rt.ProcessMessages();
+    rt.setProcessMessages([&] { ++runs; });
+    rt.processMessages();
     EXPECT_EQ(runs, 1);
-    EXPECT_LT(rt.MillisecondsSinceMidnightUtc(), 86400000u);
-    rt.Randomize(7);
+    EXPECT_LT(rt.millisecondsSinceMidnightUtc(), 86400000u);
+    rt.randomize(7);
     RandomGenerator same(7);
-    EXPECT_EQ(rt.Random(1000), same.Next(1000));
-    EXPECT_FALSE(rt.DateTimeText().empty());
+    EXPECT_EQ(rt.random(1000), same.next(1000));
+    EXPECT_FALSE(rt.dateTimeText().empty());
 }
 
 } // namespace

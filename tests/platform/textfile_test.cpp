@@ -15,11 +15,11 @@ namespace {
 
 std::vector<std::string> readAll(const std::string& path) {
     TextFile f;
-    f.OpenRead(path);
+    f.openRead(path);
     std::vector<std::string> lines;
-    while (!f.Eof())
-        lines.push_back(f.ReadLine());
-    f.Close();
+    while (!f.eof())
+        lines.push_back(f.readLine());
+    f.close();
     return lines;
 }
 
@@ -76,45 +76,45 @@ TEST(TextFile, ReadingAtTheEndGivesEmptyLinesAndRestartReadsAgain) {
     TempDir dir;
     dir.write("f.txt", "one\r\ntwo");
     TextFile f;
-    f.OpenRead(dir.path("f.txt"));
-    EXPECT_EQ(f.ReadLine(), "one");
-    EXPECT_EQ(f.ReadLine(), "two");
-    EXPECT_TRUE(f.Eof());
-    EXPECT_EQ(f.ReadLine(), "");
-    EXPECT_EQ(f.ReadLine(), "");
-    f.Restart();
-    EXPECT_FALSE(f.Eof());
-    EXPECT_EQ(f.ReadLine(), "one");
+    f.openRead(dir.path("f.txt"));
+    EXPECT_EQ(f.readLine(), "one");
+    EXPECT_EQ(f.readLine(), "two");
+    EXPECT_TRUE(f.eof());
+    EXPECT_EQ(f.readLine(), "");
+    EXPECT_EQ(f.readLine(), "");
+    f.restart();
+    EXPECT_FALSE(f.eof());
+    EXPECT_EQ(f.readLine(), "one");
 }
 
 TEST(TextFile, WritesCrLfCreateReplacesAndAppendKeeps) {
     TempDir dir;
     const std::string path = dir.path("w.txt");
     TextFile f;
-    f.Create(path);
-    f.WriteLine("a");
-    f.WriteLine("");
-    f.Close();
+    f.create(path);
+    f.writeLine("a");
+    f.writeLine("");
+    f.close();
     EXPECT_EQ(dir.read("w.txt"), "a\r\n\r\n");
-    f.OpenAppend(path);
-    f.WriteLine("b\xe9");
-    f.Close();
+    f.openAppend(path);
+    f.writeLine("b\xe9");
+    f.close();
     EXPECT_EQ(dir.read("w.txt"), "a\r\n\r\nb\xe9\r\n");
-    f.Create(path);
-    f.Close();
+    f.create(path);
+    f.close();
     EXPECT_EQ(dir.read("w.txt"), "");
 }
 
 TEST(TextFile, EachLineReachesTheSystemAsWritten) {
     TempDir dir;
     TextFile f;
-    f.Create(dir.path("w.txt"));
-    f.WriteLine("first");
+    f.create(dir.path("w.txt"));
+    f.writeLine("first");
     EXPECT_EQ(dir.read("w.txt"), "first\r\n"); // still open
-    f.SetFlushEachLine(false);
-    f.WriteLine("second");
+    f.setFlushEachLine(false);
+    f.writeLine("second");
     EXPECT_EQ(dir.read("w.txt"), "first\r\n");
-    f.Close();
+    f.close();
     EXPECT_EQ(dir.read("w.txt"), "first\r\nsecond\r\n");
 }
 
@@ -122,8 +122,8 @@ void expectIoError(int code, const std::string& message, const std::function<voi
     try {
         op();
         ADD_FAILURE() << "no failure, expected " << message;
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, code);
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.errorCode, code);
         EXPECT_EQ(e.message(), message);
     }
 }
@@ -131,15 +131,15 @@ void expectIoError(int code, const std::string& message, const std::function<voi
 TEST(TextFile, FailuresCarryTheRuntimeNumberAndMessage) {
     TempDir dir;
     TextFile f;
-    expectIoError(2, "File not found", [&] { f.OpenRead(dir.path("missing.txt")); });
-    expectIoError(2, "File not found", [&] { f.OpenAppend(dir.path("missing.txt")); });
-    expectIoError(3, "Invalid filename", [&] { f.OpenRead(dir.path("nofolder/x.txt")); });
-    expectIoError(3, "Invalid filename", [&] { f.Create(dir.path("nofolder/x.txt")); });
+    expectIoError(2, "File not found", [&] { f.openRead(dir.path("missing.txt")); });
+    expectIoError(2, "File not found", [&] { f.openAppend(dir.path("missing.txt")); });
+    expectIoError(3, "Invalid filename", [&] { f.openRead(dir.path("nofolder/x.txt")); });
+    expectIoError(3, "Invalid filename", [&] { f.create(dir.path("nofolder/x.txt")); });
     dir.write("plain", "x");
-    expectIoError(3, "Invalid filename", [&] { f.OpenRead(dir.path("plain/x.txt")); });
-    expectIoError(5, "File access denied", [&] { f.Create(dir.path()); });
-    expectIoError(5, "File access denied", [&] { f.OpenRead(dir.path()); });
-    EXPECT_FALSE(f.IsOpen());
+    expectIoError(3, "Invalid filename", [&] { f.openRead(dir.path("plain/x.txt")); });
+    expectIoError(5, "File access denied", [&] { f.create(dir.path()); });
+    expectIoError(5, "File access denied", [&] { f.openRead(dir.path()); });
+    EXPECT_FALSE(f.isOpen());
 }
 
 TEST(TextFile, ReadOnlyFileRefusesWriting) {
@@ -154,7 +154,7 @@ TEST(TextFile, ReadOnlyFileRefusesWriting) {
             GTEST_SKIP() << "running as root and no kernel read-only file to try";
     }
     TextFile f;
-    expectIoError(5, "File access denied", [&] { f.OpenAppend(path); });
+    expectIoError(5, "File access denied", [&] { f.openAppend(path); });
 }
 
 TEST(TextFile, FullDiskIsReportedOnTheLineAndTheFileStaysOpen) {
@@ -162,61 +162,61 @@ TEST(TextFile, FullDiskIsReportedOnTheLineAndTheFileStaysOpen) {
     dir.write("log.txt", "");
     FullDisk disk;
     TextFile f;
-    f.OpenAppend(dir.path("log.txt"));
-    expectIoError(101, "Disk full", [&] { f.WriteLine("hello"); });
-    EXPECT_TRUE(f.IsOpen());
-    expectIoError(101, "Disk full", [&] { f.WriteLine("again"); });
-    f.SetFlushEachLine(false);
-    f.WriteLine("buffered");
-    expectIoError(101, "Disk full", [&] { f.Close(); });
-    EXPECT_FALSE(f.IsOpen());
+    f.openAppend(dir.path("log.txt"));
+    expectIoError(101, "Disk full", [&] { f.writeLine("hello"); });
+    EXPECT_TRUE(f.isOpen());
+    expectIoError(101, "Disk full", [&] { f.writeLine("again"); });
+    f.setFlushEachLine(false);
+    f.writeLine("buffered");
+    expectIoError(101, "Disk full", [&] { f.close(); });
+    EXPECT_FALSE(f.isOpen());
 }
 
 TEST(TextFile, WrongModeOrNeverOpened) {
     TempDir dir;
     dir.write("f.txt", "x\r\n");
     TextFile f;
-    expectIoError(103, "I/O error 103", [&] { f.WriteLine("x"); });
-    expectIoError(103, "I/O error 103", [&] { f.ReadLine(); });
-    expectIoError(103, "I/O error 103", [&] { f.Close(); });
-    f.OpenRead(dir.path("f.txt"));
-    expectIoError(105, "I/O error 105", [&] { f.WriteLine("x"); });
-    f.Create(dir.path("g.txt"));
-    expectIoError(104, "I/O error 104", [&] { f.ReadLine(); });
+    expectIoError(103, "I/O error 103", [&] { f.writeLine("x"); });
+    expectIoError(103, "I/O error 103", [&] { f.readLine(); });
+    expectIoError(103, "I/O error 103", [&] { f.close(); });
+    f.openRead(dir.path("f.txt"));
+    expectIoError(105, "I/O error 105", [&] { f.writeLine("x"); });
+    f.create(dir.path("g.txt"));
+    expectIoError(104, "I/O error 104", [&] { f.readLine(); });
 }
 
 TEST(InOutError, MessageTableAndErrnoMapping) {
-    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
-    EXPECT_EQ(InOutErrorMessage(100), "Read beyond end of file");
-    EXPECT_EQ(InOutErrorMessage(106), "Invalid numeric input");
-    EXPECT_EQ(InOutErrorMessage(32), "I/O error 32");
-    EXPECT_EQ(InOutCodeFromErrno(EMFILE), 4);
-    EXPECT_EQ(InOutCodeFromErrno(EROFS), 5);
-    EXPECT_EQ(InOutCodeFromErrno(EPERM), 5);
-    EXPECT_EQ(InOutCodeFromErrno(EDQUOT), 101);
+    EXPECT_EQ(inOutErrorMessage(4), "Too many open files");
+    EXPECT_EQ(inOutErrorMessage(100), "Read beyond end of file");
+    EXPECT_EQ(inOutErrorMessage(106), "Invalid numeric input");
+    EXPECT_EQ(inOutErrorMessage(32), "I/O error 32");
+    EXPECT_EQ(inOutCodeFromErrno(EMFILE), 4);
+    EXPECT_EQ(inOutCodeFromErrno(EROFS), 5);
+    EXPECT_EQ(inOutCodeFromErrno(EPERM), 5);
+    EXPECT_EQ(inOutCodeFromErrno(EDQUOT), 101);
     // errno 5 (EIO) must not read as "File access denied".
-    EXPECT_NE(InOutErrorMessage(InOutCodeFromErrno(EIO)), "File access denied");
-    EXPECT_EQ(InOutCodeFromErrno(EPIPE), EPIPE);
+    EXPECT_NE(inOutErrorMessage(inOutCodeFromErrno(EIO)), "File access denied");
+    EXPECT_EQ(inOutCodeFromErrno(EPIPE), EPIPE);
 }
 
 TEST(Files, CurrentDirPathFollowsTheDirectoryAtTheCall) {
     TempDir dir;
     const std::string old = std::filesystem::current_path().string();
     std::filesystem::current_path(dir.path());
-    const std::string inside = CurrentDirPath("log.txt");
+    const std::string inside = currentDirPath("log.txt");
     std::filesystem::current_path(old);
     EXPECT_EQ(inside, std::filesystem::canonical(dir.path()).string() + "/log.txt");
-    EXPECT_EQ(CurrentDirPath("log.txt"), old + "/log.txt");
+    EXPECT_EQ(currentDirPath("log.txt"), old + "/log.txt");
 }
 
 TEST(Files, ExistsAndDelete) {
     TempDir dir;
     dir.write("a", "");
-    EXPECT_TRUE(FileExists(dir.path("a")));
-    EXPECT_FALSE(FileExists(dir.path())); // a folder is no file
-    EXPECT_TRUE(DeleteFile(dir.path("a")));
-    EXPECT_FALSE(FileExists(dir.path("a")));
-    EXPECT_FALSE(DeleteFile(dir.path("a")));
+    EXPECT_TRUE(fileExists(dir.path("a")));
+    EXPECT_FALSE(fileExists(dir.path())); // a folder is no file
+    EXPECT_TRUE(deleteFile(dir.path("a")));
+    EXPECT_FALSE(fileExists(dir.path("a")));
+    EXPECT_FALSE(deleteFile(dir.path("a")));
 }
 
 } // namespace

@@ -34,8 +34,8 @@ std::string readWhole(const fs::path& path) {
 
 } // namespace
 
-std::string DescribeOp(const RecordedOp& op) {
-    std::string text = FileOpName(op.op);
+std::string describeOp(const RecordedOp& op) {
+    std::string text = fileOpName(op.op);
     switch (op.op) {
     case FileOp::Write:
         text += " " + std::to_string(op.bytes.size()) + " bytes at " + std::to_string(op.offset) +
@@ -64,22 +64,22 @@ std::string DescribeOp(const RecordedOp& op) {
 // ---- the recorder ------------------------------------------------------------------------------
 
 FileOpRecorder::FileOpRecorder() {
-    SetFileOpObserver(this);
+    setFileOpObserver(this);
 }
 
 FileOpRecorder::~FileOpRecorder() {
-    Stop();
+    stop();
 }
 
-void FileOpRecorder::Stop() {
+void FileOpRecorder::stop() {
     if (m_installed)
-        SetFileOpObserver(nullptr);
+        setFileOpObserver(nullptr);
     m_installed = false;
 }
 
-int FileOpRecorder::BeforeFileOp(FileOp op, const std::string& path) {
+int FileOpRecorder::beforeFileOp(FileOp op, const std::string& path) {
     if (m_awaiting)
-        m_problems.push_back(std::string("no details reported for ") + FileOpName(m_awaitedOp) +
+        m_problems.push_back(std::string("no details reported for ") + fileOpName(m_awaitedOp) +
                              " " + m_awaitedPath);
     m_awaiting = true;
     m_awaitedOp = op;
@@ -87,9 +87,9 @@ int FileOpRecorder::BeforeFileOp(FileOp op, const std::string& path) {
     return 0;
 }
 
-void FileOpRecorder::AfterFileOp(const FileOpDetails& d) {
+void FileOpRecorder::afterFileOp(const FileOpDetails& d) {
     if (!m_awaiting || d.op != m_awaitedOp)
-        m_problems.push_back(std::string("details of ") + FileOpName(d.op) + " " +
+        m_problems.push_back(std::string("details of ") + fileOpName(d.op) + " " +
                              std::string(d.path) + " without the operation");
     m_awaiting = false;
     RecordedOp r;
@@ -106,17 +106,17 @@ void FileOpRecorder::AfterFileOp(const FileOpDetails& d) {
     m_ops.push_back(std::move(r));
 }
 
-std::vector<std::string> FileOpRecorder::Problems() const {
+std::vector<std::string> FileOpRecorder::problems() const {
     std::vector<std::string> problems = m_problems;
     if (m_awaiting)
-        problems.push_back(std::string("no details reported for ") + FileOpName(m_awaitedOp) + " " +
+        problems.push_back(std::string("no details reported for ") + fileOpName(m_awaitedOp) + " " +
                            m_awaitedPath);
     return problems;
 }
 
 // ---- folders on disk ---------------------------------------------------------------------------
 
-FolderFiles ReadFolder(const std::string& root) {
+FolderFiles readFolder(const std::string& root) {
     FolderFiles files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string rel = fs::relative(e.path(), root).string();
@@ -132,7 +132,7 @@ FolderFiles ReadFolder(const std::string& root) {
     return files;
 }
 
-void WriteFolder(const std::string& root, const FolderFiles& files) {
+void writeFolder(const std::string& root, const FolderFiles& files) {
     // A folder sorts before what it holds ("a/" < "a/b").
     for (const auto& [name, bytes] : files) {
         const fs::path path = fs::path(root) / name;
@@ -151,7 +151,7 @@ void WriteFolder(const std::string& root, const FolderFiles& files) {
 
 DiskModel::DiskModel(const std::string& root) : m_root(absolutePath(root)) {
     m_folders[""];
-    for (const auto& [name, bytes] : ReadFolder(m_root)) {
+    for (const auto& [name, bytes] : readFolder(m_root)) {
         if (name.back() == '/') {
             m_folders[name.substr(0, name.size() - 1)];
             continue;
@@ -178,11 +178,11 @@ std::pair<std::string, std::string> DiskModel::locate(const std::string& path) c
     return {folder, slash == std::string::npos ? rel : rel.substr(slash + 1)};
 }
 
-void DiskModel::Apply(const RecordedOp& op) {
+void DiskModel::apply(const RecordedOp& op) {
     const auto handle = [&]() -> Handle& {
         const auto it = m_handles.find(op.fd);
         if (it == m_handles.end())
-            cannotModel("a descriptor opened before the recording: " + DescribeOp(op));
+            cannotModel("a descriptor opened before the recording: " + describeOp(op));
         return it->second;
     };
     switch (op.op) {
@@ -191,7 +191,7 @@ void DiskModel::Apply(const RecordedOp& op) {
         if (op.result < 0)
             return;
         if (m_handles.count(op.fd))
-            cannotModel("a descriptor given twice: " + DescribeOp(op));
+            cannotModel("a descriptor given twice: " + describeOp(op));
         const auto [folder, name] = locate(op.path);
         if (name.empty()) {
             m_handles[op.fd] = {true, folder, 0};
@@ -201,12 +201,12 @@ void DiskModel::Apply(const RecordedOp& op) {
         auto it = seen.find(name);
         if (it == seen.end()) {
             if (op.op == FileOp::Open || (op.flags & O_CREAT) == 0)
-                cannotModel("a file opened that the model does not have: " + DescribeOp(op));
+                cannotModel("a file opened that the model does not have: " + describeOp(op));
             m_inodes.push_back({"", "", op.path});
             it = seen.emplace(name, m_inodes.size() - 1).first;
             m_pending.push_back({Kind::Link, it->second, folder, name, "", 0, ""});
         } else if ((op.flags & O_CREAT) && (op.flags & O_EXCL)) {
-            cannotModel("an exclusive create of a name that exists: " + DescribeOp(op));
+            cannotModel("an exclusive create of a name that exists: " + describeOp(op));
         } else if ((op.flags & O_TRUNC) && (op.flags & O_ACCMODE) != O_RDONLY) {
             m_inodes[it->second].seen.clear();
             m_pending.push_back({Kind::Truncate, it->second, folder, name, "", 0, ""});
@@ -222,7 +222,7 @@ void DiskModel::Apply(const RecordedOp& op) {
         if (op.result <= 0)
             return;
         if (h.isFolder || op.offset < 0)
-            cannotModel("a write the model cannot place: " + DescribeOp(op));
+            cannotModel("a write the model cannot place: " + describeOp(op));
         std::string& seen = m_inodes[h.inode].seen;
         const size_t at = static_cast<size_t>(op.offset);
         if (seen.size() < at + op.bytes.size())
@@ -236,7 +236,7 @@ void DiskModel::Apply(const RecordedOp& op) {
         if (op.result < 0)
             return;
         if (h.isFolder || op.offset < 0)
-            cannotModel("a truncation the model cannot place: " + DescribeOp(op));
+            cannotModel("a truncation the model cannot place: " + describeOp(op));
         const size_t length = static_cast<size_t>(op.offset);
         m_inodes[h.inode].seen.resize(length, '\0');
         m_pending.push_back({Kind::Truncate, h.inode, h.folder, "", "", length, ""});
@@ -271,11 +271,11 @@ void DiskModel::Apply(const RecordedOp& op) {
         const auto [folder, name] = locate(op.path);
         const auto [fromFolder, fromName] = locate(op.from);
         if (folder != fromFolder || name.empty() || fromName.empty())
-            cannotModel("a rename across folders or of a folder: " + DescribeOp(op));
+            cannotModel("a rename across folders or of a folder: " + describeOp(op));
         auto& seen = m_folders.at(folder).seen;
         const auto it = seen.find(fromName);
         if (it == seen.end())
-            cannotModel("a rename of a name the model does not have: " + DescribeOp(op));
+            cannotModel("a rename of a name the model does not have: " + describeOp(op));
         const size_t inode = it->second;
         seen.erase(it);
         seen[name] = inode;
@@ -290,17 +290,17 @@ void DiskModel::Apply(const RecordedOp& op) {
         auto& seen = m_folders.at(folder).seen;
         const auto it = seen.find(name);
         if (name.empty() || it == seen.end())
-            cannotModel("a removal of a name the model does not have: " + DescribeOp(op));
+            cannotModel("a removal of a name the model does not have: " + describeOp(op));
         m_pending.push_back({Kind::Unlink, it->second, folder, name, "", 0, ""});
         seen.erase(it);
         return;
     }
     }
     // A new kind of operation must be taught to the model before a test can rely on it.
-    cannotModel(std::string("an operation it does not know: ") + DescribeOp(op));
+    cannotModel(std::string("an operation it does not know: ") + describeOp(op));
 }
 
-std::string DiskModel::DescribePending(size_t index) const {
+std::string DiskModel::describePending(size_t index) const {
     const Change& c = m_pending.at(index);
     const std::string where = c.folder.empty() ? "" : c.folder + "/";
     switch (c.kind) {
@@ -319,15 +319,15 @@ std::string DiskModel::DescribePending(size_t index) const {
     return "?";
 }
 
-bool DiskModel::PendingIsWrite(size_t index) const {
+bool DiskModel::pendingIsWrite(size_t index) const {
     return m_pending.at(index).kind == Kind::Write;
 }
 
-size_t DiskModel::PendingWriteSize(size_t index) const {
+size_t DiskModel::pendingWriteSize(size_t index) const {
     return m_pending.at(index).bytes.size();
 }
 
-FolderFiles DiskModel::AfterCut(const std::vector<bool>& reached, size_t tornChange,
+FolderFiles DiskModel::afterCut(const std::vector<bool>& reached, size_t tornChange,
                                 size_t tornBytes) const {
     std::map<std::string, std::map<std::string, size_t>> names;
     for (const auto& [key, folder] : m_folders)
@@ -386,7 +386,7 @@ FolderFiles DiskModel::AfterCut(const std::vector<bool>& reached, size_t tornCha
     return files;
 }
 
-FolderFiles DiskModel::Current() const {
+FolderFiles DiskModel::current() const {
     FolderFiles files;
     for (const auto& [key, folder] : m_folders) {
         if (!key.empty())

@@ -4,7 +4,7 @@
 // replays them one at a time over a copy of the folder as it was before, and keeps two views of
 // every file and folder: what the program sees, and what has reached stable storage. A power cut
 // after any operation leaves the stable view with any of the changes not yet synced added, in the
-// order they were made (AfterCut). It relies on these POSIX rules, and on nothing stronger:
+// order they were made (afterCut). It relies on these POSIX rules, and on nothing stronger:
 //  - fsync(2) or fdatasync(2) of a file puts its data and its size on disk, not its name;
 //  - a new name, a rename or a removal is on disk only after fsync(2) of the folder holding it;
 //  - a rename is atomic: the new name holds the old file or the new one, never a mix;
@@ -36,10 +36,10 @@ struct RecordedOp {
 };
 
 // "write 8192 bytes at 0 to /tmp/x/.data2.dat.tmp (fd 5)" and the like, for messages.
-std::string DescribeOp(const RecordedOp& op);
+std::string describeOp(const RecordedOp& op);
 
 // Installs itself for its lifetime and records every operation. An operation that reaches
-// BeforeFileOp but is never reported to AfterFileOp (a seam call that does not tell its details)
+// beforeFileOp but is never reported to afterFileOp (a seam call that does not tell its details)
 // is a problem: the model could not follow it.
 class FileOpRecorder : public FileOpObserver {
 public:
@@ -48,18 +48,18 @@ public:
     FileOpRecorder(const FileOpRecorder&) = delete;
     FileOpRecorder& operator=(const FileOpRecorder&) = delete;
 
-    int BeforeFileOp(FileOp op, const std::string& path) override;
-    void AfterFileOp(const FileOpDetails& details) override;
+    int beforeFileOp(FileOp op, const std::string& path) override;
+    void afterFileOp(const FileOpDetails& details) override;
 
     // Uninstalls the recorder before its end.
-    void Stop();
-    const std::vector<RecordedOp>& Ops() const { return m_ops; }
+    void stop();
+    const std::vector<RecordedOp>& ops() const { return m_ops; }
     // What could not be recorded; empty when every operation was.
-    std::vector<std::string> Problems() const;
+    std::vector<std::string> problems() const;
 
 private:
     bool m_installed = true;
-    bool m_awaiting = false; // BeforeFileOp seen, AfterFileOp not yet
+    bool m_awaiting = false; // beforeFileOp seen, afterFileOp not yet
     FileOp m_awaitedOp = FileOp::Open;
     std::string m_awaitedPath;
     std::vector<RecordedOp> m_ops;
@@ -71,9 +71,9 @@ private:
 using FolderFiles = std::map<std::string, std::string>;
 
 // Reads the files and folders under root as they are on disk.
-FolderFiles ReadFolder(const std::string& root);
+FolderFiles readFolder(const std::string& root);
 // Makes root (an existing, empty folder) hold exactly files.
-void WriteFolder(const std::string& root, const FolderFiles& files);
+void writeFolder(const std::string& root, const FolderFiles& files);
 
 class DiskModel {
 public:
@@ -81,22 +81,22 @@ public:
     explicit DiskModel(const std::string& root);
 
     // Follows one more operation of the program.
-    void Apply(const RecordedOp& op);
+    void apply(const RecordedOp& op);
 
     // The changes made since their file or folder was last synced, oldest first.
-    size_t PendingCount() const { return m_pending.size(); }
-    std::string DescribePending(size_t index) const;
-    bool PendingIsWrite(size_t index) const;
-    size_t PendingWriteSize(size_t index) const;
+    size_t pendingCount() const { return m_pending.size(); }
+    std::string describePending(size_t index) const;
+    bool pendingIsWrite(size_t index) const;
+    size_t pendingWriteSize(size_t index) const;
 
     // What a power cut leaves now: the stable view with the pending changes i for which
     // reached[i] holds, in their order. When tornChange is one of them and a write, only its first
     // tornBytes bytes reached the disk.
     static constexpr size_t kNone = static_cast<size_t>(-1);
-    FolderFiles AfterCut(const std::vector<bool>& reached, size_t tornChange = kNone,
+    FolderFiles afterCut(const std::vector<bool>& reached, size_t tornChange = kNone,
                          size_t tornBytes = 0) const;
     // What the program sees now: every change applied.
-    FolderFiles Current() const;
+    FolderFiles current() const;
 
 private:
     struct Inode {

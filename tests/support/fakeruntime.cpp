@@ -3,11 +3,11 @@
 
 #include <stdexcept>
 
-void FakeRuntime::QueueDraws(std::initializer_list<int> values) {
+void FakeRuntime::queueDraws(std::initializer_list<int> values) {
     m_script.insert(m_script.end(), values.begin(), values.end());
 }
 
-void FakeRuntime::SetLocalTime(int year, int month, int day, int hour, int minute, int second) {
+void FakeRuntime::setLocalTime(int year, int month, int day, int hour, int minute, int second) {
     m_local = std::tm{};
     m_local.tm_year = year - 1900;
     m_local.tm_mon = month - 1;
@@ -21,7 +21,7 @@ void FakeRuntime::SetLocalTime(int year, int month, int day, int hour, int minut
     m_local.tm_yday = copy.tm_yday;
 }
 
-void FakeRuntime::ProcessMessages() {
+void FakeRuntime::processMessages() {
     ++m_processCount;
     if (m_onProcess) {
         // Hold a copy: the callback may replace itself.
@@ -30,7 +30,7 @@ void FakeRuntime::ProcessMessages() {
     }
 }
 
-int FakeRuntime::Random(int k) {
+int FakeRuntime::random(int k) {
     int value;
     if (!m_script.empty()) {
         value = m_script.front();
@@ -39,38 +39,38 @@ int FakeRuntime::Random(int k) {
             throw std::logic_error("scripted draw " + std::to_string(value) + " outside 0.." +
                                    std::to_string(k - 1));
     } else {
-        value = m_random.Next(k);
+        value = m_random.next(k);
     }
     m_draws.push_back({k, value});
     return value;
 }
 
-void FakeRuntime::Randomize(uint32_t seed) {
+void FakeRuntime::randomize(uint32_t seed) {
     m_seeds.push_back(seed);
-    m_random.Seed(seed);
+    m_random.seed(seed);
 }
 
-void FakeRuntime::ClearRecord() {
+void FakeRuntime::clearRecord() {
     m_sleeps.clear();
     m_draws.clear();
     m_processCount = 0;
 }
 
-void FakeIdleTimer::SetEnabled(bool enabled) {
+void FakeIdleTimer::setEnabled(bool enabled) {
     m_calls.push_back(enabled ? "enable" : "disable");
     if (enabled && !m_enabled)
         ++m_restarts;
     m_enabled = enabled;
 }
 
-void FakeIdleTimer::SetInterval(int milliseconds) {
+void FakeIdleTimer::setInterval(int milliseconds) {
     m_calls.push_back("interval " + std::to_string(milliseconds));
     if (m_enabled && milliseconds != m_interval)
         ++m_restarts;
     m_interval = milliseconds;
 }
 
-void FakeIdleTimer::ClearRecord() {
+void FakeIdleTimer::clearRecord() {
     m_calls.clear();
     m_restarts = 0;
 }

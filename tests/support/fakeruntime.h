@@ -1,5 +1,5 @@
 // Test doubles for the runtime and the idle timer: sleeps return at once and are recorded, random
-// draws can be scripted, the clock is set by the test, and ProcessMessages runs whatever the test
+// draws can be scripted, the clock is set by the test, and processMessages runs whatever the test
 // plugs in (for instance an input turn between two typed characters).
 #pragma once
 
@@ -21,26 +21,26 @@ public:
 
     explicit FakeRuntime(uint32_t seed = 1) : m_random(seed) {}
 
-    // Called by ProcessMessages; may be replaced while it runs.
-    void SetOnProcessMessages(std::function<void()> callback) { m_onProcess = std::move(callback); }
+    // Called by processMessages; may be replaced while it runs.
+    void setOnProcessMessages(std::function<void()> callback) { m_onProcess = std::move(callback); }
     // The next draws return these values, in order, before the seeded sequence takes over.
     // A scripted value outside 0..k-1 for its draw is a test mistake and throws.
-    void QueueDraws(std::initializer_list<int> values);
-    void SetLocalTime(int year, int month, int day, int hour, int minute, int second);
-    void SetUtcMilliseconds(uint32_t ms) { m_utcMs = ms; }
+    void queueDraws(std::initializer_list<int> values);
+    void setLocalTime(int year, int month, int day, int hour, int minute, int second);
+    void setUtcMilliseconds(uint32_t ms) { m_utcMs = ms; }
 
-    void ProcessMessages() override;
-    void Sleep(int milliseconds) override { m_sleeps.push_back(milliseconds); }
-    int Random(int k) override;
-    void Randomize(uint32_t seed) override;
-    std::string DateTimeText() override { return FormatDateTimeText(m_local, "C"); }
-    uint32_t MillisecondsSinceMidnightUtc() override { return m_utcMs; }
+    void processMessages() override;
+    void sleep(int milliseconds) override { m_sleeps.push_back(milliseconds); }
+    int random(int k) override;
+    void randomize(uint32_t seed) override;
+    std::string dateTimeText() override { return formatDateTimeText(m_local, "C"); }
+    uint32_t millisecondsSinceMidnightUtc() override { return m_utcMs; }
 
-    const std::vector<int>& Sleeps() const { return m_sleeps; }
-    const std::vector<Draw>& Draws() const { return m_draws; }
-    const std::vector<uint32_t>& Seeds() const { return m_seeds; }
-    int ProcessMessagesCount() const { return m_processCount; }
-    void ClearRecord();
+    const std::vector<int>& sleeps() const { return m_sleeps; }
+    const std::vector<Draw>& draws() const { return m_draws; }
+    const std::vector<uint32_t>& seeds() const { return m_seeds; }
+    int processMessagesCount() const { return m_processCount; }
+    void clearRecord();
 
 private:
     std::function<void()> m_onProcess;
@@ -60,15 +60,15 @@ public:
     explicit FakeIdleTimer(bool enabled = true, int interval = 20000)
         : m_enabled(enabled), m_interval(interval) {}
 
-    void SetEnabled(bool enabled) override;
-    bool Enabled() const override { return m_enabled; }
-    void SetInterval(int milliseconds) override;
-    int Interval() const override { return m_interval; }
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return m_enabled; }
+    void setInterval(int milliseconds) override;
+    int interval() const override { return m_interval; }
 
-    int Restarts() const { return m_restarts; }
+    int restarts() const { return m_restarts; }
     // "disable", "enable", "interval <ms>" in call order.
-    const std::vector<std::string>& Calls() const { return m_calls; }
-    void ClearRecord();
+    const std::vector<std::string>& calls() const { return m_calls; }
+    void clearRecord();
 
 private:
     bool m_enabled;

@@ -9,12 +9,12 @@
 
 class FullDisk : public FileOpObserver {
 public:
-    explicit FullDisk(std::string name = {}) : m_name(std::move(name)) { SetFileOpObserver(this); }
-    ~FullDisk() override { SetFileOpObserver(nullptr); }
+    explicit FullDisk(std::string name = {}) : m_name(std::move(name)) { setFileOpObserver(this); }
+    ~FullDisk() override { setFileOpObserver(nullptr); }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
-    int BeforeFileOp(FileOp op, const std::string& path) override {
+    int beforeFileOp(FileOp op, const std::string& path) override {
         return op == FileOp::Write && path.find(m_name) != std::string::npos ? ENOSPC : 0;
     }
 

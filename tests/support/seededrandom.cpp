@@ -71,11 +71,11 @@ TestSeedState& seedOfThisTest() {
 
 } // namespace
 
-std::mt19937_64 SeededRandom() {
+std::mt19937_64 seededRandom() {
     TestSeedState& s = seedOfThisTest();
     return std::mt19937_64(s.seed + s.generators++);
 }
 
-uint64_t TestSeed() {
+uint64_t testSeed() {
     return seedOfThisTest().seed;
 }

@@ -10,7 +10,7 @@
 // A generator for the running test. The first call in a test draws and prints the seed; further
 // calls in the same test return generators seeded from it too, each on its own stream (the k-th
 // from seed + k), so that one printed seed repeats all of them.
-std::mt19937_64 SeededRandom();
+std::mt19937_64 seededRandom();
 
-// The seed of the running test (drawing it as SeededRandom does if the test has not yet).
-uint64_t TestSeed();
+// The seed of the running test (drawing it as seededRandom does if the test has not yet).
+uint64_t testSeed();

@@ -44,8 +44,8 @@ void printTable(const char* type, const char* name, const int (&values)[256]) {
 }
 
 int writeTables() {
-    const QFont form = fonts::formFont();
-    const QFont pane = fonts::memoFont();
+    const QFont form = fonts::windowFont();
+    const QFont pane = fonts::paneFont();
     const QFontMetrics formMetrics(form);
     const QFontMetricsF paneMetrics(pane);
     int advance[256], paneAdvance[256], paneOverhang[256];
@@ -115,7 +115,7 @@ int countPaneLines(const char* path, qreal width) {
         std::fprintf(stderr, "font-metrics: cannot open %s\n", path);
         return 1;
     }
-    const QFont pane = fonts::memoFont();
+    const QFont pane = fonts::paneFont();
     size_t lines = 0, wide = 0, entries = 0, wideEntries = 0;
     bool entryCounted = false;
     while (!file.atEnd()) {

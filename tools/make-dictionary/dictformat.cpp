@@ -20,7 +20,7 @@ bool isUnassigned(unsigned char c) {
 std::string foldCase(std::string_view text) {
     std::string out(text);
     for (char& ch : out)
-        ch = static_cast<char>(FoldCp1252(static_cast<unsigned char>(ch)));
+        ch = static_cast<char>(foldCp1252(static_cast<unsigned char>(ch)));
     return out;
 }
 

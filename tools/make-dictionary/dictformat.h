@@ -26,7 +26,7 @@ inline constexpr double kWrapWidth = 620.0;
 inline constexpr double kMaxPaneWidth = glyphwidths::kPaneTextWidth;
 inline constexpr double kPaneWrapWidth = kMaxPaneWidth - 8;
 
-// Folds a Windows-1252 string the way the dictionary search compares it (FoldCp1252).
+// Folds a Windows-1252 string the way the dictionary search compares it (foldCp1252).
 std::string foldCase(std::string_view text);
 
 // Width in pixels of a Windows-1252 line in the memo's font (glyphwidths::kAdvance).

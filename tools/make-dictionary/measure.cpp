@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << dict.rdbuf();
     DictionaryLines lines;
-    lines.LoadText(text.str());
+    lines.loadText(text.str());
     int listMisses = argc > 3 ? std::atoi(argv[3]) : 20;
 
     size_t words = 0, found = 0;
@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
             continue;
         ++words;
         TextMemo pane;
-        LookupDefinition(LowerAZ(word), pane, lines);
-        if (pane.Text().find("Sorry I have no data on that word") == std::string::npos)
+        lookupDefinition(lowerAz(word), pane, lines);
+        if (pane.text().find("Sorry I have no data on that word") == std::string::npos)
             ++found;
         else if (listMisses-- > 0)
             std::printf("miss: %s\n", word.c_str());

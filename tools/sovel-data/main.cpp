@@ -35,7 +35,7 @@
 
 namespace {
 
-const char* const usageText =
+const char* const kUsageText =
     R"(usage: sovel-data [--passphrase-file FILE] COMMAND ARGS...
 
 Commands:
@@ -79,7 +79,7 @@ struct UsageError {
 // Whether the program could be given pass through settings.ini: its values lose blanks, tabs
 // and CR at both ends, and a value ends at the line's end.
 bool settingsCanHold(std::string_view pass) {
-    return pass.find('\n') == std::string_view::npos && TrimIniValue(pass) == pass;
+    return pass.find('\n') == std::string_view::npos && trimIniValue(pass) == pass;
 }
 
 // A passphrase is short; a bigger file is not one (and a device could feed bytes forever).
@@ -90,14 +90,14 @@ std::string readPassphraseFile(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw UsageError{"the passphrase file " + path + " is not a regular file"};
     // Opening never waits (a FIFO put there meanwhile) and takes only a regular file.
-    const int fd = fileio::OpenRegularForReading(path);
+    const int fd = fileio::openRegularForReading(path);
     if (fd < 0)
         throw Exception("Cannot open file " + path);
     std::string pass;
     int err = 0;
     while (pass.size() <= kMaxPassphraseFile) {
         char buffer[4096];
-        const ssize_t n = fileio::Read(fd, buffer, sizeof buffer);
+        const ssize_t n = fileio::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -106,7 +106,7 @@ std::string readPassphraseFile(const std::string& path) {
         }
         pass.append(buffer, static_cast<size_t>(n));
     }
-    fileio::Close(fd);
+    fileio::close(fd);
     if (err)
         throw Exception("Cannot read file " + path + ": " + std::strerror(err));
     if (pass.size() > kMaxPassphraseFile)
@@ -145,76 +145,77 @@ bool sameFile(const std::string& input, const std::string& output) {
 // ---- check ----------------------------------------------------------------------------------
 
 std::string readWholeFile(const std::string& path) {
-    TFileStream in(path, TFileStream::fmOpenRead);
-    std::string text(in.Size(), '\0');
-    text.resize(in.Read(text.data(), static_cast<uint32_t>(text.size())));
+    FileStream in(path, FileStream::OpenRead);
+    std::string text(in.size(), '\0');
+    text.resize(in.read(text.data(), static_cast<uint32_t>(text.size())));
     return text;
 }
 
 int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
-                TComponent* owner) {
+                Component* owner) {
     if (chdir(dir.c_str()) != 0)
         throw Exception("Cannot open folder " + dir + ": " + std::strerror(errno));
-    const std::string passphrase = givenPassphrase ? *givenPassphrase : DataPassphrase();
+    const std::string passphrase = givenPassphrase ? *givenPassphrase : dataPassphrase();
 
     // Phrases: a present source is what start-up would convert and then load.
     PhraseTable phraseTable;
     PhraseLoadStats phrases;
-    if (FileExists(CurrentDirPath("data.txt"))) {
-        phrases = LoadPhraseSource(phraseTable, CurrentDirPath("data.txt"), passphrase, owner);
+    if (fileExists(currentDirPath("data.txt"))) {
+        phrases = loadPhraseSource(phraseTable, currentDirPath("data.txt"), passphrase, owner);
     } else {
         TextFile phraseFile;
-        phrases = LoadPhraseFile(phraseTable, phraseFile, passphrase, owner);
+        phrases = loadPhraseFile(phraseTable, phraseFile, passphrase, owner);
     }
 
     // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
     // again, which gives back the same bytes; reading the source directly loads the same text.
     DictionaryLines lines;
-    if (FileExists(CurrentDirPath("data2.dat"))) {
-        LoadDictionaryFile(lines, passphrase, owner);
+    if (fileExists(currentDirPath("data2.dat"))) {
+        loadDictionaryFile(lines, passphrase, owner);
     } else {
-        std::string text = readWholeFile(CurrentDirPath("data2.txt"));
-        CheckDictionaryLayout(text, CurrentDirPath("data2.txt"));
-        lines.LoadText(std::move(text));
+        std::string text = readWholeFile(currentDirPath("data2.txt"));
+        checkDictionaryLayout(text, currentDirPath("data2.txt"));
+        lines.loadText(std::move(text));
     }
 
-    const bool haveSettings = FileExists(CurrentDirPath("settings.ini"));
+    const bool haveSettings = fileExists(currentDirPath("settings.ini"));
+    DriveSettings drives;
     if (haveSettings)
-        LoadDriveSettings(); // an existing file is only read
+        loadDriveSettings(drives); // an existing file is only read
 
     int stored = 0, scored = 0, responses = 0;
     const PhraseTable& table = phraseTable; // read only: the writing access makes room
-    for (int g = 0; g < PhraseGroupCount; ++g) {
+    for (int g = 0; g < kPhraseGroupCount; ++g) {
         if (!table[g][0].empty() || table.responseCount(g) > 0)
             ++stored;
         responses += table.responseCount(g);
     }
     // The scoring looks at groups up to the first empty trigger after group 0.
-    for (scored = 1; scored < PhraseGroupCount && !table[scored][0].empty(); ++scored) {
+    for (scored = 1; scored < kPhraseGroupCount && !table[scored][0].empty(); ++scored) {
     }
     int entries = 0;
-    for (int i = 0; i + 1 < lines.LineCount(); ++i)
-        if (lines.Line(i) == "~~~")
+    for (int i = 0; i + 1 < lines.lineCount(); ++i)
+        if (lines.line(i) == "~~~")
             ++entries;
 
     std::printf("phrase groups in file: %llu\n", (unsigned long long)phrases.groupsRead);
     std::printf("phrase groups stored: %d\n", stored);
     std::printf("groups scored: %d\n", scored);
     std::printf("responses: %d\n", responses);
-    std::printf("opener responses: %d\n", table.responseCount(OpenerGroup));
-    std::printf("closer responses: %d\n", table.responseCount(CloserGroup));
-    std::printf("remark responses: %d\n", table.responseCount(RemarkGroup));
+    std::printf("opener responses: %d\n", table.responseCount(kOpenerGroup));
+    std::printf("closer responses: %d\n", table.responseCount(kCloserGroup));
+    std::printf("remark responses: %d\n", table.responseCount(kRemarkGroup));
     if (phrases.groupsDropped || phrases.linesDropped)
         std::printf("phrase lines without room in the table: %llu (in %llu groups past the "
                     "last)\n",
                     (unsigned long long)phrases.linesDropped,
                     (unsigned long long)phrases.groupsDropped);
     std::printf("dictionary entries: %d\n", entries);
-    std::printf("dictionary lines: %d\n", lines.LineCount());
+    std::printf("dictionary lines: %d\n", lines.lineCount());
     if (haveSettings)
         std::printf("settings: money %d, runtime %d, volume %d, interest %d, anger %d, sex %d\n",
-                    DriveSettings.money, DriveSettings.runtime, DriveSettings.volume,
-                    DriveSettings.interest, DriveSettings.anger, DriveSettings.sex);
+                    drives.money, drives.runtime, drives.volume, drives.interest, drives.anger,
+                    drives.sex);
     else
         std::printf("settings: no settings.ini (start-up creates it)\n");
     return 0;
@@ -225,7 +226,7 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
 struct Command {
     const char* name;
     int argCount;
-    std::function<int(const Options&, TComponent*)> run;
+    std::function<int(const Options&, Component*)> run;
     bool writesOutput = false; // ARGS are SRC DST: DST is written
 };
 
@@ -237,39 +238,39 @@ std::string pass(const Options& o) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"encipher-phrases", 2,
-         [](const Options& o, TComponent* owner) {
-             EncipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o, Component* owner) {
+             encipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
          },
          true},
         {"decipher-phrases", 2,
-         [](const Options& o, TComponent* owner) {
-             DecipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o, Component* owner) {
+             decipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
          },
          true},
         {"encipher-dictionary", 2,
-         [](const Options& o, TComponent* owner) {
-             EncipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o, Component* owner) {
+             encipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
          },
          true},
         {"decipher-dictionary", 2,
-         [](const Options& o, TComponent* owner) {
-             DecipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o, Component* owner) {
+             decipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
              return 0;
          },
          true},
         {"check", 1,
-         [](const Options& o, TComponent* owner) {
+         [](const Options& o, Component* owner) {
              return checkFolder(o.args[1], o.passphrase, owner);
          }},
         {"coverage", 2,
-         [](const Options& o, TComponent*) { return RunCoverage(o.args[1], o.args[2]); }},
+         [](const Options& o, Component*) { return runCoverage(o.args[1], o.args[2]); }},
         {"merge-translations", 0,
-         [](const Options&, TComponent*) {
+         [](const Options&, Component*) {
              SystemRuntime runtime;
-             MergeTranslations(runtime,
+             mergeTranslations(runtime,
                                [](const std::string& text) { std::printf("%s\n", text.c_str()); });
              return 0;
          }},
@@ -316,7 +317,7 @@ int main(int argc, char** argv) {
         bool help, version;
         Options o = parseArgs(argc, argv, help, version);
         if (help) {
-            std::fputs(usageText, stdout);
+            std::fputs(kUsageText, stdout);
             return 0;
         }
         if (version) {
@@ -331,15 +332,15 @@ int main(int argc, char** argv) {
                                  " argument" + (c.argCount == 1 ? "" : "s")};
             if (c.writesOutput && sameFile(o.args[1], o.args[2]))
                 throw UsageError{"the output " + o.args[2] + " is the input file " + o.args[1]};
-            TComponent owner;
+            Component owner;
             return c.run(o, &owner);
         }
         throw UsageError{"unknown command " + o.args[0]};
     } catch (const UsageError& e) {
         std::fprintf(stderr, "sovel-data: %s (try --help)\n", e.message.c_str());
         return 2;
-    } catch (const EDataFileError& e) {
-        std::fprintf(stderr, "sovel-data: %s: %s\n", e.Path.c_str(), e.what());
+    } catch (const DataFileError& e) {
+        std::fprintf(stderr, "sovel-data: %s: %s\n", e.path.c_str(), e.what());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sovel-data: %s\n", e.what());
