@@ -4,7 +4,7 @@
 // Runs offscreen unless a platform is chosen.
 #include "app/qtmemo.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -54,13 +54,3 @@ void BM_TypeCharacterByReplacingTheText(benchmark::State& state) {
 BENCHMARK(BM_TypeCharacterByReplacingTheText)->Arg(100 << 10)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
