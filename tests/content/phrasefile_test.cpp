@@ -168,6 +168,7 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         {"knock knock", "knock knock."},
         {"Knock, knock.", "knock knock."},
         {"yeah true", "yeah true yes"},
+        {"I completely agree with you.", "i agree with you completely"},
         {"do u like music? what kind", "what music do you u like listen kind"},
         {"sorry i was rude", "sorry i was rude mean"},
         {"ugh so bored rn", "so bored rn"},
