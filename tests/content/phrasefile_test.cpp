@@ -165,7 +165,11 @@ TEST(ShippedPhraseFile, TypicalInputsReachTheirGroups) {
         // answer, and questions to Sovel about itself.
         {"that's true", "that's thats true"},
         {"fair enough", "fair enough"},
-        {"knock knock", "knock knock"},
+        {"knock knock", "knock knock."},
+        {"Knock, knock.", "knock knock."},
+        {"yeah true", "yeah true yes"},
+        {"I completely agree with you.", "i agree with you completely"},
+        {"do u like music? what kind", "what music do you u like listen kind"},
         {"sorry i was rude", "sorry i was rude mean"},
         {"ugh so bored rn", "so bored rn"},
         {"there's nothing to do", "there's nothing to do i have"},
@@ -336,6 +340,27 @@ TEST(ShippedPhraseFile, RepliesFitInputsThatOnceGotAnotherGroupsReply) {
         // A feeling the user cannot explain is not asked for its cause.
         {"I feel a bit anxious and I can't say why.", "behind it"},
         {"i feel really sad and i don't know why", "brought that on"},
+        // A greeting that says "good" twice is greeted, not praised for the word; a complaint
+        // about Sovel is not taken for a feeling, nor a question about its thoughts for "how
+        // are you"; a long line is not taken for "and then" or "go on", nor answered with a
+        // word of the day because it says "of the" twice.
+        {"Good afternoon. Is this a good time to chat?", "good moment"},
+        {"I have to say that your last few replies did not really answer anything I asked, and it "
+         "is starting to feel like I am talking to a wall rather than to a companion.",
+         "how you feel"},
+        {"I have always wondered what it is like to be a program like you, so could you tell me "
+         "what you actually think about when nobody is typing anything at all?",
+         "thank you for asking"},
+        {"who won the world cup last time, me and my mates were trying to remember at the pub and "
+         "nobody could agree and now theres money on it lol",
+         "joke or a riddle"},
+        {"sorry for going on and on about my problems tonight, I know it's a lot to dump on anyone "
+         "and I really appreciate you letting me get it all off my chest",
+         "joke or a riddle"},
+        {"After three years of saving every spare penny, my partner and I finally paid off the "
+         "last of our student loans today, and we celebrated with pizza on the floor of the "
+         "living room.",
+         "Type define"},
     };
     std::vector<std::string> inputs;
     for (auto c : cases)
