@@ -5,17 +5,17 @@
 
 namespace {
 
-constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr uint8_t padMark = 255;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t kPadMark = 255;
 
 constexpr std::array<uint8_t, 256> makeDecodeTable() {
-    std::array<uint8_t, 256> t{}; // out-of-alphabet characters stay 0
+    std::array<uint8_t, 256> t{}; // characters outside the alphabet stay 0
     for (int i = 0; i < 64; ++i)
-        t[static_cast<uint8_t>(alphabet[i])] = static_cast<uint8_t>(i);
-    t['='] = padMark;
+        t[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    t['='] = kPadMark;
     return t;
 }
-constexpr std::array<uint8_t, 256> decodeTable = makeDecodeTable();
+constexpr std::array<uint8_t, 256> kDecodeTable = makeDecodeTable();
 
 // The routines proper work on size_t counts, so the string forms are not bound by the 32-bit
 // signed counts of the buffer forms.
@@ -24,22 +24,22 @@ std::size_t encode(const uint8_t* in, char* out, std::size_t count) {
     char* o = out;
     for (; count - i >= 3; i += 3) {
         const uint8_t b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
-        *o++ = alphabet[b0 >> 2];
-        *o++ = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        *o++ = alphabet[((b1 & 15) << 2) | (b2 >> 6)];
-        *o++ = alphabet[b2 & 63];
+        *o++ = kAlphabet[b0 >> 2];
+        *o++ = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        *o++ = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
+        *o++ = kAlphabet[b2 & 63];
     }
     if (count - i == 1) {
         const uint8_t b0 = in[i];
-        *o++ = alphabet[b0 >> 2];
-        *o++ = alphabet[(b0 & 3) << 4];
+        *o++ = kAlphabet[b0 >> 2];
+        *o++ = kAlphabet[(b0 & 3) << 4];
         *o++ = '=';
         *o++ = '=';
     } else if (count - i == 2) {
         const uint8_t b0 = in[i], b1 = in[i + 1];
-        *o++ = alphabet[b0 >> 2];
-        *o++ = alphabet[((b0 & 3) << 4) | (b1 >> 4)];
-        *o++ = alphabet[(b1 & 15) << 2];
+        *o++ = kAlphabet[b0 >> 2];
+        *o++ = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        *o++ = kAlphabet[(b1 & 15) << 2];
         *o++ = '=';
     }
     return static_cast<std::size_t>(o - out);
@@ -48,14 +48,14 @@ std::size_t encode(const uint8_t* in, char* out, std::size_t count) {
 std::size_t decode(const uint8_t* in, uint8_t* out, std::size_t count) {
     uint8_t* o = out;
     for (std::size_t q = 0; q < count / 4; ++q) {
-        const uint8_t t0 = decodeTable[in[4 * q]], t1 = decodeTable[in[4 * q + 1]];
-        const uint8_t t2 = decodeTable[in[4 * q + 2]], t3 = decodeTable[in[4 * q + 3]];
+        const uint8_t t0 = kDecodeTable[in[4 * q]], t1 = kDecodeTable[in[4 * q + 1]];
+        const uint8_t t2 = kDecodeTable[in[4 * q + 2]], t3 = kDecodeTable[in[4 * q + 3]];
         // Every result is cut to 8 bits; a pad mark in t0 or t1 simply takes part as 255.
         *o++ = static_cast<uint8_t>((t0 << 2) | (t1 >> 4));
-        if (t2 == padMark)
+        if (t2 == kPadMark)
             continue;
         *o++ = static_cast<uint8_t>((t1 << 4) | (t2 >> 2));
-        if (t3 == padMark)
+        if (t3 == kPadMark)
             continue;
         *o++ = static_cast<uint8_t>((t2 << 6) | t3);
     }

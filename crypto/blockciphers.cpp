@@ -11,7 +11,7 @@
 namespace {
 
 // Blocks handed to the cipher at once by the parallel modes (fixed stack temporaries).
-constexpr uint32_t batchBlocks = 16;
+constexpr uint32_t kBatchBlocks = 16;
 
 // dst := a xor b for one block, in two 32-bit halves: the block function reads and writes the
 // chain vector in halves too, so a value stored here is forwarded straight to its next load
@@ -34,9 +34,9 @@ inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
 template <class Step>
 void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, uint32_t q,
                            Step step) {
-    uint8_t chain[8 * (batchBlocks + 1)];
+    uint8_t chain[8 * (kBatchBlocks + 1)];
     while (q > 0) {
-        const uint32_t m = std::min(q, batchBlocks);
+        const uint32_t m = std::min(q, kBatchBlocks);
         std::memcpy(chain, cv, 8);
         std::memcpy(chain + 8, src, 8 * m);
         step(chain, m, dst);
@@ -166,7 +166,7 @@ void BlockCipher64::decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_
         const uint32_t q = static_cast<uint32_t>(std::min(n, maxBlocks));
         decipherChainedBlocks(cv, src, dst, q,
                               [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
-                                  uint8_t plain[8 * batchBlocks];
+                                  uint8_t plain[8 * kBatchBlocks];
                                   decipherBlocks(chain + 8, plain, m);
                                   for (uint32_t j = 0; j < 8 * m; ++j)
                                       batchOut[j] = plain[j] ^ chain[j];
@@ -234,7 +234,7 @@ void BlockCipher64::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8
                                          std::size_t n) {
     // For the batch's byte k the register is window[k..k+7], window being CV followed by the
     // batch's ciphertext bytes. Copying the ciphertext first is what makes in == out safe.
-    constexpr std::size_t batch = batchBlocks;
+    constexpr std::size_t batch = kBatchBlocks;
     uint8_t window[8 + batch];
     uint8_t regs[8 * batch];
     uint8_t keys[8 * batch];
@@ -278,7 +278,7 @@ void BlockCipher64::decipherCfbBlock(const void* in, void* out, uint32_t count) 
     // Block k's feedback register is chain block k.
     decipherChainedBlocks(m_chainVector, src, dst, count / 8,
                           [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
-                              uint8_t keys[8 * batchBlocks];
+                              uint8_t keys[8 * kBatchBlocks];
                               encipherBlocks(chain, keys, m);
                               for (uint32_t j = 0; j < 8 * m; ++j)
                                   batchOut[j] = chain[8 + j] ^ keys[j];
@@ -315,12 +315,12 @@ void BlockCipher64::encipherCtr(const void* in, void* out, uint32_t count) {
     checkKey();
     const auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
-    uint8_t counters[8 * batchBlocks];
-    uint8_t keys[8 * batchBlocks];
+    uint8_t counters[8 * kBatchBlocks];
+    uint8_t keys[8 * kBatchBlocks];
     // The tail takes a whole counter step, like a full block, and uses r bytes of its key. The
     // blocks left are rounded up without adding first: left + 7 wraps for counts from 2^32 - 7.
     for (uint32_t left = count; left > 0;) {
-        const uint32_t m = std::min(left / 8 + (left % 8 != 0), batchBlocks);
+        const uint32_t m = std::min(left / 8 + (left % 8 != 0), kBatchBlocks);
         for (uint32_t k = 0; k < m; ++k) {
             std::memcpy(counters + 8 * k, m_chainVector, 8);
             stepCounter(m_chainVector);

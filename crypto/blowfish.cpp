@@ -48,14 +48,14 @@ using Boxes = const uint32_t (*)[256];
 
 // Four independent blocks at once (measured best of 2 to 8): the rounds of one block wait on table
 // loads, so interleaving keeps the load units busy.
-constexpr std::size_t ways = 4;
+constexpr std::size_t kWays = 4;
 template <bool Encipher>
 [[gnu::always_inline]] inline void cipherN(const uint32_t* p, Boxes s, const uint8_t* in,
                                            uint8_t* out) {
-    uint32_t l[ways], r[ways];
+    uint32_t l[kWays], r[kWays];
     const uint32_t first = Encipher ? p[0] : p[17];
 #pragma GCC unroll 16
-    for (std::size_t b = 0; b < ways; ++b) {
+    for (std::size_t b = 0; b < kWays; ++b) {
         l[b] = load32be(in + 8 * b) ^ first;
         r[b] = load32be(in + 8 * b + 4);
     }
@@ -64,15 +64,15 @@ template <bool Encipher>
         const uint32_t pa = Encipher ? p[2 * k + 1] : p[16 - 2 * k];
         const uint32_t pb = Encipher ? p[2 * k + 2] : p[15 - 2 * k];
 #pragma GCC unroll 16
-        for (std::size_t b = 0; b < ways; ++b)
+        for (std::size_t b = 0; b < kWays; ++b)
             r[b] ^= pa ^ f(s, l[b]);
 #pragma GCC unroll 16
-        for (std::size_t b = 0; b < ways; ++b)
+        for (std::size_t b = 0; b < kWays; ++b)
             l[b] ^= pb ^ f(s, r[b]);
     }
     const uint32_t last = Encipher ? p[17] : p[0];
 #pragma GCC unroll 16
-    for (std::size_t b = 0; b < ways; ++b) {
+    for (std::size_t b = 0; b < kWays; ++b) {
         store32be(out + 8 * b, r[b] ^ last);
         store32be(out + 8 * b + 4, l[b]);
     }
@@ -184,7 +184,7 @@ void Blowfish::decipherBlock(const void* in, void* out) {
 
 void Blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
-    for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
+    for (; n >= kWays; n -= kWays, in += 8 * kWays, out += 8 * kWays)
         cipherN<true>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
         uint32_t l = load32be(in), r = load32be(in + 4);
@@ -234,7 +234,7 @@ void Blowfish::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* o
 
 void Blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     Boxes s = m_sBoxes;
-    for (; n >= ways; n -= ways, in += 8 * ways, out += 8 * ways)
+    for (; n >= kWays; n -= kWays, in += 8 * kWays, out += 8 * kWays)
         cipherN<false>(m_pArray, s, in, out);
     for (; n > 0; --n, in += 8, out += 8) {
         uint32_t l = load32be(in), r = load32be(in + 4);

@@ -9,19 +9,19 @@ InOutError::InOutError(int errorCode)
 
 std::string inOutErrorMessage(int errorCode) {
     switch (errorCode) {
-    case ioFileNotFound:
+    case kIoFileNotFound:
         return "File not found";
-    case ioInvalidFilename:
+    case kIoInvalidFilename:
         return "Invalid filename";
-    case ioTooManyOpenFiles:
+    case kIoTooManyOpenFiles:
         return "Too many open files";
-    case ioAccessDenied:
+    case kIoAccessDenied:
         return "File access denied";
-    case ioReadBeyondEnd:
+    case kIoReadBeyondEnd:
         return "Read beyond end of file";
-    case ioDiskFull:
+    case kIoDiskFull:
         return "Disk full";
-    case ioInvalidNumericInput:
+    case kIoInvalidNumericInput:
         return "Invalid numeric input";
     default:
         return "I/O error " + std::to_string(errorCode);
@@ -42,28 +42,28 @@ bool parentFolderExists(const std::string& path) {
 int inOutCodeFromErrno(int err, const std::string& path) {
     switch (err) {
     case ENOENT:
-        return parentFolderExists(path) ? ioFileNotFound : ioInvalidFilename;
+        return parentFolderExists(path) ? kIoFileNotFound : kIoInvalidFilename;
     case ENOTDIR:
     case ENAMETOOLONG:
-        return ioInvalidFilename;
+        return kIoInvalidFilename;
     case EMFILE:
     case ENFILE:
-        return ioTooManyOpenFiles;
+        return kIoTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return ioAccessDenied;
+        return kIoAccessDenied;
     case ENOSPC:
     case EDQUOT:
-        return ioDiskFull;
+        return kIoDiskFull;
     case EIO:
         // errno 5 would read as "File access denied"; use the number of a device I/O failure.
         return 1117;
     default:
         // Keep the OS number unless the program's own numbers above give it another meaning.
-        if ((err >= ioFileNotFound && err <= ioAccessDenied) ||
-            (err >= ioReadBeyondEnd && err <= ioInvalidNumericInput))
+        if ((err >= kIoFileNotFound && err <= kIoAccessDenied) ||
+            (err >= kIoReadBeyondEnd && err <= kIoInvalidNumericInput))
             return 1000 + err;
         return err;
     }

@@ -15,16 +15,16 @@ public:
 };
 
 // Error numbers that the text files raise themselves.
-inline constexpr int ioFileNotFound = 2;
-inline constexpr int ioInvalidFilename = 3;
-inline constexpr int ioTooManyOpenFiles = 4;
-inline constexpr int ioAccessDenied = 5;
-inline constexpr int ioReadBeyondEnd = 100;
-inline constexpr int ioDiskFull = 101;
-inline constexpr int ioFileNotOpen = 103;
-inline constexpr int ioNotOpenForInput = 104;
-inline constexpr int ioNotOpenForOutput = 105;
-inline constexpr int ioInvalidNumericInput = 106;
+inline constexpr int kIoFileNotFound = 2;
+inline constexpr int kIoInvalidFilename = 3;
+inline constexpr int kIoTooManyOpenFiles = 4;
+inline constexpr int kIoAccessDenied = 5;
+inline constexpr int kIoReadBeyondEnd = 100;
+inline constexpr int kIoDiskFull = 101;
+inline constexpr int kIoFileNotOpen = 103;
+inline constexpr int kIoNotOpenForInput = 104;
+inline constexpr int kIoNotOpenForOutput = 105;
+inline constexpr int kIoInvalidNumericInput = 106;
 
 // "File not found", "Invalid filename", ... or "I/O error <n>" for a number without a text.
 std::string inOutErrorMessage(int errorCode);

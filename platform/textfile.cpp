@@ -72,9 +72,9 @@ void TextFile::createOrAppend(const std::string& path, mode_t mode) {
 
 void TextFile::requireInput() {
     if (m_mode == Mode::Closed)
-        throw InOutError(ioFileNotOpen);
+        throw InOutError(kIoFileNotOpen);
     if (m_mode != Mode::Input)
-        throw InOutError(ioNotOpenForInput);
+        throw InOutError(kIoNotOpenForInput);
 }
 
 bool TextFile::fill() {
@@ -145,9 +145,9 @@ void TextFile::restart() {
 
 void TextFile::writeLine(std::string_view text) {
     if (m_mode == Mode::Closed)
-        throw InOutError(ioFileNotOpen);
+        throw InOutError(kIoFileNotOpen);
     if (m_mode != Mode::Output)
-        throw InOutError(ioNotOpenForOutput);
+        throw InOutError(kIoNotOpenForOutput);
     m_out.append(text);
     m_out.append("\r\n");
     if (m_flushEachLine || m_syncEachLine || m_out.size() >= kBufferSize)
@@ -195,7 +195,7 @@ void TextFile::takeBack(size_t written) {
 
 void TextFile::close() {
     if (m_mode == Mode::Closed)
-        throw InOutError(ioFileNotOpen);
+        throw InOutError(kIoFileNotOpen);
     try {
         flush();
     } catch (...) {
