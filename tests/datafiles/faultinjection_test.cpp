@@ -7,10 +7,7 @@
 //  - a following start with no faults loads the same phrase table and dictionary as a clean
 //    start, and the log holds every line written before the fault.
 // killedstart_test.cpp kills a first start at each of its file operations instead.
-#include "dictionary/translationmerge.h"
 #include "faultinjectionfixture.h"
-#include "platform/exception.h"
-#include "tests/support/fakeruntime.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,23 +63,12 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
         writeBytes("soveldata/english-spanish.txt", list);
         writeBytes("data4.txt", oldOutput);
     };
-    // The merge's message, or "completed" when it went through.
-    auto merge = [] {
-        FakeRuntime runtime;
-        std::string result;
-        try {
-            mergeTranslations(runtime, [&](const std::string& text) { result = text; });
-        } catch (const Exception& e) {
-            result = e.message();
-        }
-        return result;
-    };
     setUpMerge();
-    ASSERT_EQ(merge(), "completed");
+    ASSERT_EQ(runMerge(), "completed");
     const std::string merged = readBytes("data4.txt");
     ASSERT_NE(merged.find("SPANISH: diez"), std::string::npos);
     setUpMerge();
-    const size_t operations = cleanOperationCount(merge);
+    const size_t operations = cleanOperationCount(runMerge);
 
     size_t runs = 0;
     for (int err : {ENOSPC, EIO, EACCES}) {
@@ -92,7 +78,7 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
             std::string result;
             {
                 Observing observe(plan);
-                result = merge();
+                result = runMerge();
             }
             const FaultPlan::Op& o = plan.trace[n - 1];
             SCOPED_TRACE(std::string(errName(err)) + " at operation " + std::to_string(n) + ": " +
@@ -104,7 +90,7 @@ TEST_F(FaultInjectionTest, EveryFailingOperationOfATranslationMergeKeepsTheOldOu
             EXPECT_EQ(readBytes("soveldata/english-spanish.txt"), list);
             EXPECT_EQ(folderNames(),
                       (std::set<std::string>{"data2.txt", "data4.txt", "soveldata"}));
-            EXPECT_EQ(merge(), "completed");
+            EXPECT_EQ(runMerge(), "completed");
             EXPECT_EQ(readBytes("data4.txt"), merged);
             ++runs;
             if (HasFailure())

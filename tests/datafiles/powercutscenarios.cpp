@@ -5,8 +5,6 @@
 #include "powercutfixture.h"
 
 #include "datafiles/conversationlog.h"
-#include "dictionary/translationmerge.h"
-#include "platform/exception.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "tests/support/fakeruntime.h"
@@ -15,6 +13,14 @@ using namespace datafilestest;
 using namespace startharness;
 
 namespace powercut {
+
+namespace {
+// A start that must go through; returned() marks the moment its call has returned.
+void startCleanly(const std::function<void()>& returned) {
+    EXPECT_EQ(runStart().message, "");
+    returned();
+}
+} // namespace
 
 CutCounts PowerCutTest::firstStart(const Sizes& s) {
     const std::string phrases = phraseSource(s.phrases);
@@ -35,13 +41,7 @@ CutCounts PowerCutTest::firstStart(const Sizes& s) {
     learnDrives(e.versions["settings.ini"]);
 
     holdHere({{"data.txt", phrases}, {"data2.txt", dictionary}});
-    return cutEverywhere(
-        "first start",
-        [](const std::function<void()>& returned) {
-            EXPECT_EQ(runStart().message, "");
-            returned();
-        },
-        e, nextStartChecks(ref));
+    return cutEverywhere("first start", startCleanly, e, nextStartChecks(ref));
 }
 
 CutCounts PowerCutTest::laterStart(const Sizes& s) {
@@ -62,13 +62,7 @@ CutCounts PowerCutTest::laterStart(const Sizes& s) {
     learnDrives(e.versions["settings.ini"]);
 
     holdHere(installed);
-    return cutEverywhere(
-        "later start",
-        [](const std::function<void()>& returned) {
-            EXPECT_EQ(runStart().message, "");
-            returned();
-        },
-        e, nextStartChecks(ref));
+    return cutEverywhere("later start", startCleanly, e, nextStartChecks(ref));
 }
 
 CutCounts PowerCutTest::settingsWrites(const Sizes& s) {
@@ -119,16 +113,6 @@ CutCounts PowerCutTest::merge(const Sizes& s) {
                                 {"soveldata/", ""},
                                 {"soveldata/english-spanish.txt", list},
                                 {"data4.txt", "the old data4.txt\r\n"}};
-    const auto runMerge = [] {
-        FakeRuntime runtime;
-        std::string result;
-        try {
-            mergeTranslations(runtime, [&](const std::string& text) { result = text; });
-        } catch (const Exception& x) {
-            result = x.message();
-        }
-        return result;
-    };
     scratch->hold(installed);
     std::string merged;
     {

@@ -6,6 +6,7 @@
 #include "datafiles/settings.h"
 #include "datafiles/startup.h"
 #include "dictionary/dictionarylines.h"
+#include "dictionary/translationmerge.h"
 #include "platform/component.h"
 #include "platform/exception.h"
 #include "tests/support/fakeruntime.h"
@@ -108,6 +109,17 @@ ChildStart runStartInChild(int timeoutMs, const std::function<void()>& setup) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     result.finished = eof && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.message = message;
+    return result;
+}
+
+std::string runMerge() {
+    FakeRuntime runtime;
+    std::string result;
+    try {
+        mergeTranslations(runtime, [&](const std::string& text) { result = text; });
+    } catch (const Exception& e) {
+        result = e.message();
+    }
     return result;
 }
 

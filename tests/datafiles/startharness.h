@@ -28,6 +28,10 @@ struct Loaded {
 // runs as soon as the sequence has returned or thrown, before anything is released.
 Loaded runStart(const std::function<void()>& afterSequence = {});
 
+// Runs the translation merge in the working directory and gives what it told the input line
+// ("completed" when it went through) or the message of its failure.
+std::string runMerge();
+
 // The start-up sequence in a forked child, with setup run in the child first. The child
 // reports its message; the parent waits at most timeoutMs and kills it after that.
 struct ChildStart {
