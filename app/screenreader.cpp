@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QList>
 
 namespace {
@@ -21,6 +22,41 @@ QAccessibleInterface* ourRoles(const QString& className, QObject* object) {
     if (className == QLatin1String(HelpWindow::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
+}
+
+// The widgets whose text and caret events are held back, with the number of scopes on each.
+QHash<QObject*, int>& quietWidgets() {
+    static QHash<QObject*, int> widgets;
+    return widgets;
+}
+
+bool isTextEvent(QAccessible::Event type) {
+    switch (type) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextAttributeChanged:
+    case QAccessible::TextColumnChanged:
+    case QAccessible::ValueChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt's update handler replaces the platform's delivery; to hand an event on it is taken out for
+// the one call (everything runs on the window's thread).
+void filterUpdate(QAccessibleEvent* event) {
+    // The events of a text box come from the box or from its viewport.
+    QObject* object = event->object();
+    if (isTextEvent(event->type()) && object &&
+        (quietWidgets().contains(object) || quietWidgets().contains(object->parent())))
+        return;
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(filterUpdate);
 }
 
 } // namespace
@@ -57,6 +93,19 @@ void announce(QWidget* host, const QString& text) {
     }
     // Shown as it is made: the show is the event a screen reader speaks.
     (new ScreenReaderNotice(said, host))->show();
+}
+
+QuietEdits::QuietEdits(QWidget* widget) : m_widget(widget) {
+    if (quietWidgets().isEmpty())
+        QAccessible::installUpdateHandler(filterUpdate);
+    ++quietWidgets()[m_widget];
+}
+
+QuietEdits::~QuietEdits() {
+    if (--quietWidgets()[m_widget] == 0)
+        quietWidgets().remove(m_widget);
+    if (quietWidgets().isEmpty())
+        QAccessible::installUpdateHandler(nullptr);
 }
 
 } // namespace screenreader

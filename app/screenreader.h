@@ -29,4 +29,20 @@ void installRoles();
 // with its events then finds the notice it is about to speak alive, with its own text.
 void announce(QWidget* host, const QString& text);
 
+// While a QuietEdits lives, the text and caret events of its widget do not reach a screen reader
+// (every other object's events do). The input line is quiet while the program itself writes into
+// it during a turn: the trimmed line written back and the Enter's line break after the answer
+// would otherwise be read out again, long after the keys were pressed (as the line itself, and as
+// a lone blank). Scopes may nest.
+class QuietEdits {
+public:
+    explicit QuietEdits(QWidget* widget);
+    ~QuietEdits();
+    QuietEdits(const QuietEdits&) = delete;
+    QuietEdits& operator=(const QuietEdits&) = delete;
+
+private:
+    QWidget* m_widget;
+};
+
 } // namespace screenreader
