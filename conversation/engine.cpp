@@ -64,8 +64,8 @@ void ConversationEngine::inputTurn(char key) {
     // The pane is cleared for the answer; an input of nothing but blanks and the marks that
     // normalising removes gets no answer and stays in the input line.
     const std::string normalised = normaliseInput(input);
-    m_outputPane.clear();
     if (normalised.empty()) {
+        m_outputPane.clear();
         m_idleTimer.setEnabled(true);
         return;
     }
@@ -74,9 +74,12 @@ void ConversationEngine::inputTurn(char key) {
     const GroupChoice choice = scoreReply(m_phrases, normalised);
     // The answer: a dictionary entry for "define <word>" (the word lowered A to Z, its marks
     // kept), else a response of the chosen group logged with its trigger as stored, else the
-    // fallback reply of an opener and a closer.
+    // fallback reply of an opener and a closer. A typed answer is told before the pane is
+    // cleared for it (nothing is drawn in between): a screen reader, which works through the
+    // pane's changes in order, then speaks it first.
     const std::string request = lowerAz(input);
     if (request.starts_with("define ")) {
+        m_outputPane.clear();
         const auto line = m_lookup(request.substr(7));
         outputStarts(m_outputPane.text());
         if (line)
@@ -84,6 +87,7 @@ void ConversationEngine::inputTurn(char key) {
     } else if (choice.reply) {
         const std::string reply = m_phrases.pickResponse(choice.group, m_runtime);
         outputStarts(reply);
+        m_outputPane.clear();
         typeText(reply, false);
         m_log.appendLogLine("C: " + m_outputPane.text() + m_phrases[choice.group][0]);
     } else {
@@ -98,6 +102,7 @@ void ConversationEngine::inputTurn(char key) {
             pauses.push_back(m_runtime.random(400));
         const std::string closer = m_phrases.pickResponse(kCloserGroup, m_runtime);
         outputStarts(opener + " " + closer);
+        m_outputPane.clear();
         typeWithPauses(opener, pauses);
         m_outputPane.appendText(" ");
         typeText(closer, false);

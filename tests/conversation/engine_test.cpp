@@ -347,25 +347,29 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
     struct Report {
         std::string text;
         std::string pane; // the output pane when the report came
+        int refreshes;    // the pane's repaints by then
         size_t logLines;  // log lines written by then
     };
     std::vector<Report> reports;
     engine.setOnOutputStarts([&](const std::string& text) {
-        reports.push_back({text, outputPane.textRef(), entries().size()});
+        reports.push_back(
+            {text, outputPane.textRef(), outputPane.refreshCount(), entries().size()});
     });
     struct Case {
         std::string input;
         std::string told; // "" for an input that gets no answer
-        std::string pane; // when it was told: nothing typed yet, but an entry shown whole
+        bool shownWhole;  // told with the answer in the pane (an entry), else before any of it
     };
     const std::vector<Case> cases = {
-        {"hello", "Hi!", ""},
-        {"nothing matches", "Hmm. Tell me more.", ""},
-        {"define cat", "entry for cat\r\n", "entry for cat\r\n"},
-        {"  ?! ", "", ""},
+        {"hello", "Hi!", false},
+        {"nothing matches", "Hmm. Tell me more.", false},
+        {"define cat", "entry for cat\r\n", true},
+        {"  ?! ", "", false},
     };
     for (const auto& c : cases) {
         reports.clear();
+        outputPane.setText("earlier answer");
+        const int refreshes = outputPane.refreshCount();
         const size_t before = entries().size();
         inputLine.setText("typing");
         engine.inputTurn('x'); // other keys tell nothing
@@ -374,7 +378,13 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
         if (c.told.empty())
             continue;
         EXPECT_EQ(reports[0].text, c.told) << c.input;
-        EXPECT_EQ(reports[0].pane, c.pane) << c.input;
+        if (c.shownWhole) {
+            EXPECT_EQ(reports[0].pane, c.told) << c.input;
+        } else {
+            // Nothing of it drawn yet; the pane is cleared for it only after it was told.
+            EXPECT_EQ(reports[0].refreshes, refreshes) << c.input;
+            EXPECT_EQ(reports[0].pane, "earlier answer") << c.input;
+        }
         // After the "U: " line and before the answer's own line.
         EXPECT_EQ(reports[0].logLines, before + 1) << c.input;
         EXPECT_EQ(outputPane.textRef(), c.told) << c.input;
