@@ -13,12 +13,24 @@ namespace {
 // Notices kept alive after they were shown, the newest included.
 constexpr qsizetype kKeptNotices = 3;
 
+// A notice: a notification named with its text.
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(ScreenReaderNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<const ScreenReaderNotice*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* ourRoles(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String(ScreenReaderNotice::staticMetaObject.className()))
-        return new QAccessibleWidget(widget, QAccessible::Notification);
+        return new NoticeAccessible(static_cast<ScreenReaderNotice*>(widget));
     if (className == QLatin1String(HelpWindow::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
@@ -61,9 +73,9 @@ void filterUpdate(QAccessibleEvent* event) {
 
 } // namespace
 
-ScreenReaderNotice::ScreenReaderNotice(const QString& text, QWidget* parent) : QWidget(parent) {
+ScreenReaderNotice::ScreenReaderNotice(const QString& text, QWidget* parent)
+    : QWidget(parent), m_text(text) {
     setObjectName(QStringLiteral("ScreenReaderNotice"));
-    setAccessibleName(text);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 0, 0);

@@ -15,6 +15,12 @@ class ScreenReaderNotice : public QWidget {
     Q_OBJECT
 public:
     ScreenReaderNotice(const QString& text, QWidget* parent);
+    // The notice's accessible name. It is not set with setAccessibleName, whose change event
+    // would reach the screen reader first and hold the notice up behind it.
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
 };
 
 namespace screenreader {
