@@ -354,10 +354,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         inputLineKey(static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::Wheel && watched != m_inputLine) {
-        // Ctrl+wheel over a pane's text: a step per notch (120 eighths of a degree).
+        // Ctrl+wheel over a pane's text: a step per notch (120 eighths of a degree); the finer
+        // turns of a touchpad add up to notches.
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
-            const int notches = wheel->angleDelta().y() / 120;
+            m_wheelTurn += wheel->angleDelta().y();
+            const int notches = m_wheelTurn / 120;
+            m_wheelTurn %= 120;
             int zoom = m_zoom;
             for (int i = 0; i < notches; ++i)
                 zoom = textzoom::larger(zoom);

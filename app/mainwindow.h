@@ -117,4 +117,5 @@ private:
     HelpWindow* m_helpWindow = nullptr;
     InputHistory m_history;
     int m_zoom = 100;
+    int m_wheelTurn = 0; // Ctrl+wheel turned short of a notch, in eighths of a degree
 };

@@ -33,9 +33,10 @@ int inkPixels(QWidget* widget) {
     return pixels;
 }
 
-void ctrlWheel(QWidget* widget, int notches) {
+// Turns the wheel by the given eighths of a degree (120 a notch) with Ctrl held.
+void ctrlWheel(QWidget* widget, int eighths) {
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
 }
@@ -119,10 +120,16 @@ TEST_F(MainWindowTest, ZoomKeysAndTheWheelGrowTheDrawnTextAndTheSizeIsKept) {
     enter("define cat");
     EXPECT_EQ(window.outputMemo().text(), entry);
 
-    // Ctrl+wheel over the pane, one notch each way and one more down; Ctrl+minus.
-    ctrlWheel(pane->viewport(), 1);
+    // Ctrl+wheel over the pane: a notch up, two down; a touchpad's small turns add up.
+    ctrlWheel(pane->viewport(), 120);
     EXPECT_EQ(window.zoom(), 250);
-    ctrlWheel(pane->viewport(), -2);
+    ctrlWheel(pane->viewport(), -240);
+    EXPECT_EQ(window.zoom(), 175);
+    ctrlWheel(pane->viewport(), 60);
+    EXPECT_EQ(window.zoom(), 175);
+    ctrlWheel(pane->viewport(), 60);
+    EXPECT_EQ(window.zoom(), 200);
+    ctrlWheel(help.helpText()->viewport(), -120);
     EXPECT_EQ(window.zoom(), 175);
     QTest::keyClick(window.inputLine(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(window.zoom(), 150);
