@@ -160,10 +160,30 @@ xdotool key Return
 enter_at=$(date +%H:%M:%S.%N)
 wait_for_answers 1
 said_once "Hello there, nice to meet you!"
+# When Orca got the notice (its event listener's line) and when it said it, from Enter. The
+# notice must reach Orca within a second and before the first character of the reply; Orca must
+# say it within a second unless it was itself behind (its echo of the Return key came late:
+# on a loaded machine it works through a backlog of the user's own keys first).
+since_enter() {
+    awk -v a="$(seconds_of "$enter_at")" -v b="$(seconds_of "$1")" 'BEGIN { printf "%.2f", b - a }'
+}
+got_at=$(grep -a 'EVENT MANAGER: object:state-changed:showing for \[notification | Hello there' "$orca_log" | head -n 1 | cut -d' ' -f1)
 said_at=$(spoken | grep -F "Hello there, nice to meet you!" | cut -d' ' -f1)
-delay=$(awk -v a="$(seconds_of "$enter_at")" -v b="$(seconds_of "$said_at")" 'BEGIN { printf "%.2f", b - a }')
-echo "the reply's notice came $delay s after Enter"
-awk -v d="$delay" 'BEGIN { exit !(d < 1.0) }' || fail "the reply was spoken $delay s after Enter"
+echo_at=$(spoken | grep -F "SPEECH OUTPUT: 'return '" | head -n 1 | cut -d' ' -f1)
+got=$(since_enter "$got_at")
+said=$(since_enter "$said_at")
+echoed=$(since_enter "${echo_at:-$said_at}")
+echo "the reply's notice reached Orca $got s and was said $said s after Enter (Return echoed at $echoed s)"
+awk -v d="$got" 'BEGIN { exit !(d < 1.0) }' || fail "the notice reached Orca $got s after Enter"
+first_char=$(grep -an 'object:text-changed:insert for \[text | Sovel says\].*(0, 1, H)' "$orca_log" | head -n 1 | cut -d: -f1)
+notice_line=$(grep -an 'object:state-changed:showing for \[notification | Hello there' "$orca_log" | head -n 1 | cut -d: -f1)
+[ -n "$first_char" ] && [ "$notice_line" -lt "$first_char" ] ||
+    fail "the notice did not reach Orca before the reply's first character"
+if awk -v e="$echoed" 'BEGIN { exit !(e < 0.3) }'; then
+    awk -v d="$said" 'BEGIN { exit !(d < 1.0) }' || fail "the reply was spoken $said s after Enter"
+else
+    echo "Orca was behind (Return echoed $echoed s after Enter): the spoken time is not judged"
+fi
 sleep 2
 nothing_repeated "$before" hello
 
