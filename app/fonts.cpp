@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QString>
+#include <algorithm>
 
 // Resource registration lives outside any namespace.
 static void initFontResources() {
@@ -40,8 +41,8 @@ QFont windowFont() {
     return makeFont(11, false);
 }
 
-QFont paneFont() {
-    return makeFont(13, true);
+QFont paneFont(int percent) {
+    return makeFont(std::max(1, (13 * percent + 50) / 100), true);
 }
 
 } // namespace fonts

@@ -13,7 +13,8 @@ void loadBundledFonts();
 
 // The windows' font: 11 pixels high.
 QFont windowFont();
-// The text panes' font (the output pane, the input line, the help text): 13 pixels high, bold.
-QFont paneFont();
+// The text panes' font (the output pane, the input line, the help text): 13 pixels high, bold;
+// with a zoom, that size times percent / 100 (at least one pixel).
+QFont paneFont(int percent = 100);
 
 } // namespace fonts

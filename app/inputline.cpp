@@ -3,6 +3,7 @@
 
 #include "app/cp1252.h"
 #include "app/linepieces.h"
+#include "app/screenreader.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
@@ -14,6 +15,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 InputLine::InputLine(QWidget* parent) : QPlainTextEdit(parent) {
     // Text written by the program (the turn's trim, clear and the merge's "completed") moves the
@@ -55,8 +57,13 @@ void InputLine::resizeEvent(QResizeEvent* event) {
 
 void InputLine::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // The turn that Enter runs writes the line back and clears it, and the Enter's line break
+    // follows: the user pressed these keys long before, so a screen reader is not told again.
+    std::optional<screenreader::QuietEdits> quiet;
+    if (enter && m_onKeyPress && !text.isEmpty())
+        quiet.emplace(this);
     if (m_onKeyPress && !text.isEmpty()) {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
         if (enter) {
             m_onKeyPress(13);
         } else {

@@ -7,10 +7,12 @@
 #include "app/fonts.h"
 #include "app/helpwindow.h"
 #include "app/inputline.h"
+#include "app/linepieces.h"
 #include "app/programicon.h"
 #include "app/qtidletimer.h"
 #include "app/qtmemo.h"
 #include "app/screenreader.h"
+#include "app/textzoom.h"
 #include "app/version.h"
 #include "app/welcometext.h"
 #include "datafiles/startup.h"
@@ -21,12 +23,16 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -37,6 +43,8 @@ constexpr int kLeft = 252, kTop = 88, kWidth = 859, kHeight = 628;
 constexpr int kFrameX = 8, kFrameY = 31;
 // The first idle remark is due this long after the window is made.
 constexpr int kIdleInterval = 20000;
+// The input line's height at the normal text size.
+constexpr int kInputLineHeight = 25;
 
 // The window's outer frame on a screen with this available area: at its usual place and size
 // when they fit, otherwise moved, and shrunk if need be, into the area.
@@ -75,6 +83,10 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
 
     buildControls();
     buildMenu();
+    buildZoomKeys(this);
+    // The text size the user chose in an earlier run (the working directory is the data folder).
+    m_zoom = textzoom::load(textzoom::kFileName);
+    applyZoom();
 
     // The idle countdown starts with the window, before the start-up sequence.
     m_idleTimer = new QtIdleTimer(kIdleInterval, this);
@@ -87,9 +99,9 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
         [this](const std::string& word) {
             return lookupDefinition(word, *m_outputMemo, m_dictionary);
         });
-    // Finished answers and remarks go to a screen reader as a whole, on one line: the lines of
-    // a dictionary entry joined with blanks, runs of blanks said as one.
-    m_engine->setOnOutputDone([this](const std::string& text) {
+    // Answers and remarks go to a screen reader as a whole as they start to show, on one line:
+    // the lines of a dictionary entry joined with blanks, runs of blanks said as one.
+    m_engine->setOnOutputStarts([this](const std::string& text) {
         screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
     });
 
@@ -140,7 +152,14 @@ void MainWindow::buildControls() {
     m_inputLine = new InputLine(client);
     m_inputLine->setObjectName(QStringLiteral("inputLine"));
     m_inputLine->setFont(fonts::paneFont());
-    m_inputLine->setFixedHeight(25);
+    m_inputLine->setFixedHeight(kInputLineHeight);
+    // A plain frame in the palette's text colour: the line stays visible in dark palettes too,
+    // where the styled sunken frame all but vanishes into the background.
+    m_inputLine->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_inputLine->setLineWidth(1);
+    m_inputLine->installEventFilter(this);
+    m_inputLine->viewport()->installEventFilter(this);
+    m_outputPane->viewport()->installEventFilter(this);
     m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setTabChangesFocus(true);
@@ -216,6 +235,8 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::inputTurn(char key) {
+    if (key == 13)
+        m_history.add(linepieces::text(*m_inputLine->document()));
     errorbox::guard(this, [&] { m_engine->inputTurn(key); });
 }
 
@@ -232,8 +253,77 @@ void MainWindow::exitProgram() {
 void MainWindow::setHelpWindow(HelpWindow* window) {
     m_helpWindow = window;
     // Closing help gives the keyboard back to this window, also without a window manager.
-    if (m_helpWindow)
+    if (m_helpWindow) {
         m_helpWindow->installEventFilter(this);
+        m_helpWindow->helpText()->viewport()->installEventFilter(this);
+        buildZoomKeys(m_helpWindow);
+        applyZoom();
+    }
+}
+
+// ---- Zoom and the input line's keys ---------------------------------------------------------
+
+void MainWindow::buildZoomKeys(QWidget* window) {
+    const auto bind = [this, window](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, window);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    // Ctrl+plus is Ctrl+= on most layouts (plus is the shifted key), so both count.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)})
+        bind(keys, [this] { setZoom(textzoom::larger(m_zoom)); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { setZoom(textzoom::smaller(m_zoom)); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(textzoom::kNormal); });
+}
+
+void MainWindow::setZoom(int percent) {
+    const int zoom = std::clamp(percent, textzoom::kSmallest, textzoom::kLargest);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    applyZoom();
+    // A size that cannot be kept still applies to this run.
+    textzoom::save(textzoom::kFileName, m_zoom);
+}
+
+void MainWindow::applyZoom() {
+    // Only the visible panes: the dictionary's line wrapping uses its own width tables and does
+    // not change, and the menus keep the window's font.
+    const QFont font = fonts::paneFont(m_zoom);
+    m_outputPane->setFont(font);
+    m_inputLine->setFont(font);
+    m_inputLine->setFixedHeight(std::max(1, (kInputLineHeight * m_zoom + 50) / 100));
+    m_inputLine->showCaretLine();
+    if (m_helpWindow)
+        m_helpWindow->helpText()->setFont(font);
+}
+
+bool MainWindow::inputLineKey(const QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const auto showLine = [this](const QString& line) {
+        m_inputLine->setPlainText(line);
+        m_inputLine->moveCursor(QTextCursor::End);
+    };
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (const auto line = m_history.older(linepieces::text(*m_inputLine->document())))
+            showLine(*line);
+        return true;
+    case Qt::Key_Down:
+        if (const auto line = m_history.newer())
+            showLine(*line);
+        return true;
+    case Qt::Key_PageUp:
+        m_outputPane->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        m_outputPane->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void MainWindow::showHelp() {
@@ -252,11 +342,34 @@ void MainWindow::runTranslationMerge() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    QCoreApplication::quit();
+    // However the window is closed (a compositor's close button on Wayland, Alt+F4, the window
+    // manager), it is File > Exit: the closing stamp, then the process ends. The window stays
+    // when the stamp could not be written (the error box said so), as after File > Exit.
+    exitProgram();
+    event->ignore();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_inputLine && event->type() == QEvent::KeyPress &&
+        inputLineKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::Wheel && watched != m_inputLine) {
+        // Ctrl+wheel over a pane's text: a step per notch (120 eighths of a degree); the finer
+        // turns of a touchpad add up to notches.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            m_wheelTurn += wheel->angleDelta().y();
+            const int notches = m_wheelTurn / 120;
+            m_wheelTurn %= 120;
+            int zoom = m_zoom;
+            for (int i = 0; i < notches; ++i)
+                zoom = textzoom::larger(zoom);
+            for (int i = 0; i > notches; --i)
+                zoom = textzoom::smaller(zoom);
+            setZoom(zoom);
+            return true;
+        }
+    }
     if (watched == m_helpWindow && event->type() == QEvent::Hide && isVisible()) {
         activateWindow();
         raise();

@@ -5,12 +5,15 @@
 //   idle timer (20 s, then 15 to 60 s)    --tick------------->  the engine's idle remark
 //   menu bar: File > Exit or Ctrl+Q (closing stamp in the log, process ends), Help or F1 (the
 //             help window), and the hidden build item (the translation merge)
-//   Finished answers and remarks also go to a screen reader as notices (screenreader.h).
+//   Answers and remarks also go to a screen reader as notices as they start (screenreader.h).
+//   Keys: Up/Down walk the input history, Page Up/Down in the input line scroll the pane;
+//   Ctrl+plus/minus/0 and Ctrl+wheel zoom the text of the panes (kept in zoom.txt).
 //   The dictionary's lines are no widget; startUp() loads them with the phrase table.
 //
 // Every handler shows a failure that leaves it in the error box and the program goes on.
 #pragma once
 
+#include "app/inputhistory.h"
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
@@ -27,6 +30,7 @@ class HelpWindow;
 class InputLine;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QMenuBar;
 class QMenu;
 class QPlainTextEdit;
@@ -62,6 +66,10 @@ public:
     const DictionaryLines& dictionary() const { return m_dictionary; }
     QtIdleTimer* idleTimer() const { return m_idleTimer; }
     QMenu* fileMenu() const { return m_fileMenu; }
+    // The text size of the panes in percent of the normal size.
+    int zoom() const { return m_zoom; }
+    // Sets the text size (limited to the zoom's range), applies it and keeps it in the zoom file.
+    void setZoom(int percent);
     QAction* exitAction() const { return m_exitAction; }
     QAction* helpAction() const { return m_helpAction; }
     QAction* mergeAction() const { return m_mergeAction; }
@@ -72,13 +80,17 @@ public:
     Memo& inputMemo() const;
 
 protected:
-    // Closing the window other than by File > Exit ends the program without the closing stamp.
+    // Closing the window in any way is File > Exit.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenu();
+    void buildZoomKeys(QWidget* window);
+    void applyZoom();
+    // Up, Down, Page Up and Page Down in the input line; true when the key was used.
+    bool inputLineKey(const QKeyEvent* event);
 
     Runtime& m_runtime;
     ConversationLog m_log;
@@ -103,4 +115,7 @@ private:
     QtMemo* m_inputMemo;
     std::unique_ptr<ConversationEngine> m_engine;
     HelpWindow* m_helpWindow = nullptr;
+    InputHistory m_history;
+    int m_zoom = 100;
+    int m_wheelTurn = 0; // Ctrl+wheel turned short of a notch, in eighths of a degree
 };

@@ -15,6 +15,12 @@ class ScreenReaderNotice : public QWidget {
     Q_OBJECT
 public:
     ScreenReaderNotice(const QString& text, QWidget* parent);
+    // The notice's accessible name. It is not set with setAccessibleName, whose change event
+    // would reach the screen reader first and hold the notice up behind it.
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
 };
 
 namespace screenreader {
@@ -28,5 +34,21 @@ void installRoles();
 // notices are hidden, and all but the last few deleted: a screen reader that is still behind
 // with its events then finds the notice it is about to speak alive, with its own text.
 void announce(QWidget* host, const QString& text);
+
+// While a QuietEdits lives, the text and caret events of its widget do not reach a screen reader
+// (every other object's events do). The input line is quiet while the program itself writes into
+// it during a turn: the trimmed line written back and the Enter's line break after the answer
+// would otherwise be read out again, long after the keys were pressed (as the line itself, and as
+// a lone blank). Scopes may nest.
+class QuietEdits {
+public:
+    explicit QuietEdits(QWidget* widget);
+    ~QuietEdits();
+    QuietEdits(const QuietEdits&) = delete;
+    QuietEdits& operator=(const QuietEdits&) = delete;
+
+private:
+    QWidget* m_widget;
+};
 
 } // namespace screenreader

@@ -64,8 +64,8 @@ void ConversationEngine::inputTurn(char key) {
     // The pane is cleared for the answer; an input of nothing but blanks and the marks that
     // normalising removes gets no answer and stays in the input line.
     const std::string normalised = normaliseInput(input);
-    m_outputPane.clear();
     if (normalised.empty()) {
+        m_outputPane.clear();
         m_idleTimer.setEnabled(true);
         return;
     }
@@ -74,24 +74,38 @@ void ConversationEngine::inputTurn(char key) {
     const GroupChoice choice = scoreReply(m_phrases, normalised);
     // The answer: a dictionary entry for "define <word>" (the word lowered A to Z, its marks
     // kept), else a response of the chosen group logged with its trigger as stored, else the
-    // fallback reply of an opener and a closer.
+    // fallback reply of an opener and a closer. A typed answer is told before the pane is
+    // cleared for it (nothing is drawn in between): a screen reader, which works through the
+    // pane's changes in order, then speaks it first.
     const std::string request = lowerAz(input);
     if (request.starts_with("define ")) {
+        m_outputPane.clear();
         const auto line = m_lookup(request.substr(7));
-        outputDone(m_outputPane.text());
+        outputStarts(m_outputPane.text());
         if (line)
             m_log.appendLogLine(*line);
     } else if (choice.reply) {
-        typeText(m_phrases.pickResponse(choice.group, m_runtime), false);
-        outputDone(m_outputPane.text());
+        const std::string reply = m_phrases.pickResponse(choice.group, m_runtime);
+        outputStarts(reply);
+        m_outputPane.clear();
+        typeText(reply, false);
         m_log.appendLogLine("C: " + m_outputPane.text() + m_phrases[choice.group][0]);
     } else {
-        // The closer is drawn only after the opener has been typed: the draws keep this order.
-        // The space between them is not typed: no pause and no repaint of its own.
-        typeText(m_phrases.pickResponse(kOpenerGroup, m_runtime), false);
+        // The closer is drawn only after the pauses of the opener's characters: the draws keep
+        // this order. The pauses are drawn ahead so that the whole reply can be told before its
+        // first character is typed. The space between them is not typed: no pause and no
+        // repaint of its own.
+        const std::string opener = m_phrases.pickResponse(kOpenerGroup, m_runtime);
+        std::vector<int> pauses;
+        pauses.reserve(opener.size());
+        for (size_t i = 0; i < opener.size(); ++i)
+            pauses.push_back(m_runtime.random(400));
+        const std::string closer = m_phrases.pickResponse(kCloserGroup, m_runtime);
+        outputStarts(opener + " " + closer);
+        m_outputPane.clear();
+        typeWithPauses(opener, pauses);
         m_outputPane.appendText(" ");
-        typeText(m_phrases.pickResponse(kCloserGroup, m_runtime), false);
-        outputDone(m_outputPane.text());
+        typeText(closer, false);
         m_log.appendLogLine("C: " + m_outputPane.text());
     }
     // The turn is over: an empty line for the next input, and the idle countdown starts anew.
@@ -117,6 +131,14 @@ void ConversationEngine::typeText(std::string_view text, bool processMessages) {
     }
 }
 
+void ConversationEngine::typeWithPauses(std::string_view text, const std::vector<int>& pauses) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        m_outputPane.appendText(text.substr(i, 1));
+        m_runtime.sleep(pauses[i]);
+        m_outputPane.refresh();
+    }
+}
+
 void ConversationEngine::idleTick() {
     // The draws come in this order: the clearing (one tick in five), the next interval (15 to
     // 60 seconds, 60 itself excluded; typing this remark counts in it), the remark, then one
@@ -126,16 +148,15 @@ void ConversationEngine::idleTick() {
     m_idleTimer.setInterval(15000 + m_runtime.random(45000));
     const std::string remark = m_phrases.pickResponse(kRemarkGroup, m_runtime);
     const unsigned turns = m_turnsStarted;
+    outputStarts(remark);
     typeText(remark, true);
-    // A remark cut short by an input turn leaves the turn's answer as the pane's last line; it
-    // was not shown in full, so it is not reported either.
+    // A remark cut short by an input turn leaves the turn's answer as the pane's last line.
     if (m_turnsStarted != turns)
         return;
     m_outputPane.appendText("\r\n");
-    outputDone(remark);
 }
 
-void ConversationEngine::outputDone(const std::string& text) const {
-    if (m_onOutputDone)
-        m_onOutputDone(text);
+void ConversationEngine::outputStarts(const std::string& text) const {
+    if (m_onOutputStarts)
+        m_onOutputStarts(text);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IdleTimer;
 class PhraseTable;
@@ -22,11 +23,13 @@ public:
     // A dictionary request: shows the entry for word in the output pane and hands back the log
     // line, if there is one (the window binds lookupDefinition with its dictionary).
     using Lookup = std::function<std::optional<std::string>(const std::string& word)>;
-    // Told once of each answer and each idle remark when it stands in the output pane in full
-    // (the window hands it to a screen reader): a turn's answer as the pane's text (reply,
-    // fallback reply or dictionary answer) right after it is shown and before its log line; a
-    // remark as its own text once it has been typed (not a remark an input turn cut short).
-    using OutputDone = std::function<void(const std::string& text)>;
+    // Told once of each answer and each idle remark as a whole when it starts to show (the
+    // window hands it to a screen reader, which then speaks it while it is typed): a reply, a
+    // fallback reply (opener, blank, closer) or a remark before its first character is typed;
+    // a dictionary answer, which is shown at once, right after it stands in the pane. Always
+    // after the turn's "U: " line and before the answer's own log line. A remark that an input
+    // turn cuts short has been told all the same.
+    using OutputStarts = std::function<void(const std::string& text)>;
 
     // phrases is read, never written, and must outlive the engine: the window owns it and
     // start-up fills it, possibly after the engine was made.
@@ -45,10 +48,12 @@ public:
     // between ends the typing (with its remark's closing line break) there.
     void typeText(std::string_view text, bool processMessages);
 
-    void setOnOutputDone(OutputDone handler) { m_onOutputDone = std::move(handler); }
+    void setOnOutputStarts(OutputStarts handler) { m_onOutputStarts = std::move(handler); }
 
 private:
-    void outputDone(const std::string& text) const;
+    void outputStarts(const std::string& text) const;
+    // typeText without message processing, whose first pauses were drawn before.
+    void typeWithPauses(std::string_view text, const std::vector<int>& pauses);
 
     const PhraseTable& m_phrases;
     Memo& m_outputPane;
@@ -57,7 +62,7 @@ private:
     Runtime& m_runtime;
     TurnLog& m_log;
     Lookup m_lookup;
-    OutputDone m_onOutputDone;
+    OutputStarts m_onOutputStarts;
     // Enter turns started so far: typing with message processing stops when this moves.
     unsigned m_turnsStarted = 0;
 };

@@ -11,12 +11,18 @@ const std::string kNoData = "Sorry I have no data on that word";
 } // namespace
 
 void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
-    memo.addLine("");
-    memo.addLine(lines.line(n)); // line n itself, even when it is a separator
+    // The block is put together aside and added in one append: a widget behind the memo then
+    // changes once, and tells a screen reader of one insertion rather than one a line (a long
+    // entry's hundreds of events flood it, and it drops what comes with them).
+    TextMemo block(memo.text());
+    const size_t before = block.textRef().size();
+    block.addLine("");
+    block.addLine(lines.line(n)); // line n itself, even when it is a separator
     const int count = lines.lineCount();
     for (int i = n + 1; i < count && lines.line(i) != kEntrySeparator; ++i)
-        memo.addLine(lines.line(i));
-    memo.addLine("");
+        block.addLine(lines.line(i));
+    block.addLine("");
+    memo.appendText(std::string_view(block.textRef()).substr(before));
 }
 
 std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,

@@ -17,5 +17,6 @@ std::optional<std::string> lookupDefinition(const std::string& word, Memo& outpu
                                             const DictionaryLines& lines);
 
 // Adds the output block of line n to the memo: an empty line, line n and the lines after it up
-// to (not including) the next line that is exactly "~~~" or the end of the lines, an empty line.
+// to (not including) the next line that is exactly "~~~" or the end of the lines, an empty line;
+// all in one appendText.
 void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n);

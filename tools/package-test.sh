@@ -40,6 +40,8 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "sovel_${version}_amd64.deb" ] || fail "package file is $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries"
+dpkg-deb -f "$deb" Recommends | grep -qw 'qt6-wayland' ||
+    fail "Recommends lacks qt6-wayland (Qt's Wayland platform plugin)"
 
 dpkg-deb --contents "$deb" | awk '{ sub(/^\./, "", $6); print $6 }' >"$work/contents.txt"
 metainfo=$(grep -E '^/usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents.txt") ||

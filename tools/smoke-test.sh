@@ -9,7 +9,8 @@
 #   - during a long reply the window answers the window manager's _NET_WM_PING within 0.5 s
 #     (measured by the xping helper);
 #   - Alt+F then Enter (File > Exit) ends the program with the closing stamp in log.txt;
-#   - a close request sent during a reply waits for the end of the turn;
+#   - a close request sent during a reply waits for the end of the turn, then writes the
+#     closing stamp as File > Exit does;
 #   - the error box of a failed start is captioned "Sovel".
 # Keeps the screenshots and the log in the output folder.
 #
@@ -165,8 +166,9 @@ done
 grep -q $'\r$' log.txt || fail "log lines do not end with CR LF"
 cp log.txt "$out/smoke-log.txt"
 
-# A close request during a reply: the turn ends first (its answer is logged), then the program
-# ends, without the closing stamp.
+# A close request during a reply (a window manager's, as a compositor's close button or Alt+F4
+# sends): the turn ends first (its answer is logged), then the close is File > Exit: the closing
+# stamp, and the program ends.
 start close
 xdotool type --delay 60 "hello"
 xdotool key Return
@@ -174,9 +176,11 @@ sleep 0.3
 "$xping" --close "$window"
 wait_for_end "the close request did not end the program" 60 || fail "sovel ended with status $?"
 mapfile -t lines < <(sed 's/\r$//' log.txt)
-[ "${#lines[@]}" -eq 4 ] || fail "after a close request log.txt has ${#lines[@]} lines, expected 4"
+[ "${#lines[@]}" -eq 5 ] || fail "after a close request log.txt has ${#lines[@]} lines, expected 5"
 [ "${lines[2]}" = "U: hello" ] && [[ "${lines[3]}" == "C: "* ]] ||
     fail "the turn before the close request: '${lines[2]}' '${lines[3]}'"
+[[ -n "${lines[4]}" && "${lines[4]}" != [UC]:* ]] ||
+    fail "no closing stamp after a close request: '${lines[4]}'"
 # A start-up failure (no data files at all) shows the error box, captioned "Sovel".
 mkdir -p "$work/empty"
 cd "$work/empty"

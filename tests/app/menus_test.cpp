@@ -168,17 +168,16 @@ TEST_F(MainWindowTest, F1OpensHelpEscapeClosesItAndCtrlQExitsWithTheClosingStamp
     EXPECT_EQ(window.inputMemo().text(), "ab");
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowAnyOtherWayEndsTheLoopWithoutTheClosingStamp) {
+TEST_F(MainWindowTest, ClosingTheWindowAnyWayIsFileExit) {
     writeContent();
     MainWindow& window = start();
     enter("hello");
-    QTimer::singleShot(0, &window, [&] { window.close(); });
-    QTimer watchdog; // ends a loop that the close did not end
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(9); });
-    watchdog.start(5000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello"};
+    // The close a window manager or a compositor's close button asks for, as Alt+F4 does.
+    window.close();
+    // The closing stamp, then the process end (the test's reports itself in the box).
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
+    const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello",
+                                               stamp()};
     EXPECT_EQ(logLines(), expected);
 }
 

@@ -5,8 +5,10 @@
 #         an answer, the output pane's caret, F1 and Escape), then Ctrl+Q ends the program with
 #         the closing stamp in log.txt;
 #   orca  the Orca screen reader (speech off, its debug log on, a private home and settings)
-#         says the reply to "hello" and the entry for "define cat" once each, as a whole, and
-#         reads the output pane's line at the caret.
+#         says the reply to "hello" within a second of Enter, the entry for "define cat" and a
+#         long entry added for the test (over 5,000 characters, "define flood") once each, as a
+#         whole; never says the user's line again or a lone blank after Enter; and reads the
+#         output pane's line at the caret.
 # Keeps the logs (Orca's debug log, the tree, the program's output) in the output folder.
 #
 #   screenreader-test.sh tree|orca <sovel binary> <content folder> <output folder>
@@ -87,6 +89,17 @@ fi
 mkdir -p "$work/data"
 cp -R "$content/." "$work/data/"
 cd "$work/data"
+if [ "$mode" = orca ] && [ -f data2.txt ]; then
+    # An entry long enough to flood a screen reader that gets one event a line: 150 lines, over
+    # 5,000 characters (the file ends with its separator line; a line fits the wrapping width).
+    {
+        printf 'flood\r\n'
+        for i in $(seq 1 150); do
+            printf 'Sense %d. One meaning of many words.\r\n' "$i"
+        done
+        printf '~~~\r\n'
+    } >>data2.txt
+fi
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$out/$mode-sovel.txt" 2>&1 &
 sovel=$!
 pids+=($sovel)
@@ -129,14 +142,57 @@ said_once() {
     echo "said once: $(spoken | grep -F -- "$text")"
 }
 
+# Seconds since midnight of a time of day (HH:MM:SS.ffffff), as Orca stamps its lines.
+seconds_of() { awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }' <<<"$1"; }
+
+# Checks that nothing Orca said since line $1 of its speech is the user's line $2 again or a
+# lone blank (the line written back into the input, the Enter's line break).
+nothing_repeated() {
+    local since=$1 line=$2
+    if spoken | tail -n +$((since + 1)) | grep -aF -e "SPEECH OUTPUT: '$line'" -e "SPEECH OUTPUT: ' '"; then
+        fail "Orca said the line '$line' again, or a lone blank, after Enter (above)"
+    fi
+}
+
 xdotool type --delay 60 hello
+before=$(spoken | wc -l)
 xdotool key Return
+enter_at=$(date +%H:%M:%S.%N)
 wait_for_answers 1
 said_once "Hello there, nice to meet you!"
+# When Orca got the notice (its event listener's line) and when it said it, from Enter. The
+# notice must reach Orca within a second and before the first character of the reply; Orca must
+# say it within a second unless it was itself behind (its echo of the Return key came late:
+# on a loaded machine it works through a backlog of the user's own keys first).
+since_enter() {
+    awk -v a="$(seconds_of "$enter_at")" -v b="$(seconds_of "$1")" 'BEGIN { printf "%.2f", b - a }'
+}
+got_at=$(grep -a 'EVENT MANAGER: object:state-changed:showing for \[notification | Hello there' "$orca_log" | head -n 1 | cut -d' ' -f1)
+said_at=$(spoken | grep -F "Hello there, nice to meet you!" | cut -d' ' -f1)
+echo_at=$(spoken | grep -F "SPEECH OUTPUT: 'return '" | head -n 1 | cut -d' ' -f1)
+got=$(since_enter "$got_at")
+said=$(since_enter "$said_at")
+echoed=$(since_enter "${echo_at:-$said_at}")
+echo "the reply's notice reached Orca $got s and was said $said s after Enter (Return echoed at $echoed s)"
+awk -v d="$got" 'BEGIN { exit !(d < 1.0) }' || fail "the notice reached Orca $got s after Enter"
+first_char=$(grep -an 'object:text-changed:insert for \[text | Sovel says\].*(0, 1, H)' "$orca_log" | head -n 1 | cut -d: -f1)
+notice_line=$(grep -an 'object:state-changed:showing for \[notification | Hello there' "$orca_log" | head -n 1 | cut -d: -f1)
+[ -n "$first_char" ] && [ "$notice_line" -lt "$first_char" ] ||
+    fail "the notice did not reach Orca before the reply's first character"
+if awk -v e="$echoed" 'BEGIN { exit !(e < 0.3) }'; then
+    awk -v d="$said" 'BEGIN { exit !(d < 1.0) }' || fail "the reply was spoken $said s after Enter"
+else
+    echo "Orca was behind (Return echoed $echoed s after Enter): the spoken time is not judged"
+fi
+sleep 2
+nothing_repeated "$before" hello
 
 xdotool type --delay 60 "define cat"
+before=$(spoken | wc -l)
 xdotool key Return
 said_once "cat A small domesticated feline, kept as a pet."
+sleep 2
+nothing_repeated "$before" "define cat"
 
 # The output pane read with the keyboard: Down moves the caret and Orca reads the line.
 before=$(spoken | wc -l)
@@ -146,6 +202,18 @@ wait_until 10 bash -c "grep -a 'SPEECH OUTPUT:' '$orca_log' | tail -n +$((before
 xdotool key ctrl+Home Down Down
 wait_until 10 bash -c "grep -a 'SPEECH OUTPUT:' '$orca_log' | tail -n +$((before + 1)) | grep -q \"SPEECH OUTPUT: 'A small domesticated feline, kept as a pet.'\"" ||
     fail "Orca did not read the caret's line in the output pane"
+
+# The long entry: one notice with its first and last lines, no flood in Orca's queue.
+# Back to the input line first.
+xdotool key shift+Tab
+xdotool type --delay 60 "define flood"
+xdotool key Return
+said_once "notification flood Sense 1. One meaning of many words."
+spoken | grep -F "notification flood Sense 1." | grep -qF "Sense 150. One meaning of many words." ||
+    fail "the long entry was not spoken whole"
+if grep -aq 'DELUGE' "$orca_log"; then
+    fail "Orca's queue flooded (DELUGE in its debug log)"
+fi
 
 spoken >"$out/orca-speech.txt"
 echo "orca test passed; what Orca said is in $out/orca-speech.txt"

@@ -165,14 +165,17 @@ TEST_F(MainWindowTest, DuringATurnTheWindowAnswersTheDesktopAndRunsNothingElse) 
     const std::vector<std::string> afterFirst = {"", stamp(), "U: hello", "C: Hello there!hello"};
     EXPECT_EQ(logLines(), afterFirst);
 
-    // Then what waited runs in its order: the keys, the Enter's turn, the timer, the close.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 3000));
+    // Then what waited runs in its order: the keys, the Enter's turn, the timer, the close,
+    // which is File > Exit (the test's process end reports itself in the box).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_boxes.empty(); }, 3000));
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"exit."});
     EXPECT_TRUE(timerRan);
     EXPECT_TRUE(doomed.isNull());
     const std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[4], "U: ok");
     EXPECT_EQ(lines[5], "C: Well I see.");
+    EXPECT_EQ(lines[6], stamp());
 }
 
 } // namespace

@@ -104,6 +104,11 @@ TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
     ASSERT_EQ(rt.draws().size(), 1u + 4 + 1 + 13);
     EXPECT_EQ(rt.draws()[0].k, 2);
     EXPECT_EQ(rt.draws()[5].k, 2);
+    // The opener's pauses, drawn before the closer, are slept in their order as it is typed.
+    ASSERT_EQ(rt.sleeps().size(), 4u + 13);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rt.sleeps()[i], rt.draws()[i + 1].value);
+    EXPECT_EQ(rt.sleeps()[4], rt.draws()[6].value);
     // The space between the halves is not typed: no pause and no repaint of its own.
     EXPECT_EQ(outputPane.refreshCount(), 4 + 13);
     EXPECT_EQ(outputPane.frames()[4].text, "Hmm. T");
@@ -267,16 +272,16 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         std::string pane;
         int messageSteps; // characters of the remark that handled messages
         size_t sleeps;
-        std::vector<std::string> reported; // what was shown in full
+        std::vector<std::string> reported; // what was told, as it started
     };
     const Case cases[] = {
         // The turn clears the pane ("b" included) and types its reply; nothing of the remark
-        // follows it, not even its line break, and only the reply was shown whole.
-        {13, "Hi", 2, 1 + 2, {"Hi"}},
+        // follows it, not even its line break. The remark was told as it started.
+        {13, "Hi", 2, 1 + 2, {"abcd", "Hi"}},
         {'x', "oldabcd\r\n", 4, 4, {"abcd"}},
     };
     std::vector<std::string> reported;
-    engine.setOnOutputDone([&](const std::string& text) { reported.push_back(text); });
+    engine.setOnOutputStarts([&](const std::string& text) { reported.push_back(text); });
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.key));
         reported.clear();
@@ -336,52 +341,64 @@ TEST_F(EngineTest, ControlCharactersInsideAnInputBecomeBlanksBeforeItIsLoggedAnd
             EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 && ch != 127) << line;
 }
 
-TEST_F(EngineTest, EachAnswerAndRemarkIsReportedOnceWhenShownInFull) {
+TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
     openLog();
     phrases[3] = {"hello", "Hi!"};
     struct Report {
         std::string text;
         std::string pane; // the output pane when the report came
+        int refreshes;    // the pane's repaints by then
         size_t logLines;  // log lines written by then
     };
     std::vector<Report> reports;
-    engine.setOnOutputDone([&](const std::string& text) {
-        reports.push_back({text, outputPane.textRef(), entries().size()});
+    engine.setOnOutputStarts([&](const std::string& text) {
+        reports.push_back(
+            {text, outputPane.textRef(), outputPane.refreshCount(), entries().size()});
     });
     struct Case {
         std::string input;
-        std::vector<std::string> reported; // none for an input that gets no answer
+        std::string told; // "" for an input that gets no answer
+        bool shownWhole;  // told with the answer in the pane (an entry), else before any of it
     };
     const std::vector<Case> cases = {
-        {"hello", {"Hi!"}},
-        {"nothing matches", {"Hmm. Tell me more."}},
-        {"define cat", {"entry for cat\r\n"}},
-        {"  ?! ", {}},
+        {"hello", "Hi!", false},
+        {"nothing matches", "Hmm. Tell me more.", false},
+        {"define cat", "entry for cat\r\n", true},
+        {"  ?! ", "", false},
     };
     for (const auto& c : cases) {
         reports.clear();
+        outputPane.setText("earlier answer");
+        const int refreshes = outputPane.refreshCount();
         const size_t before = entries().size();
         inputLine.setText("typing");
-        engine.inputTurn('x'); // other keys report nothing
+        engine.inputTurn('x'); // other keys tell nothing
         enter(c.input);
-        ASSERT_EQ(reports.size(), c.reported.size()) << c.input;
-        for (size_t i = 0; i < reports.size(); ++i) {
-            EXPECT_EQ(reports[i].text, c.reported[i]) << c.input;
-            // Reported with the whole answer shown, after the "U: " line and before the
-            // answer's own line.
-            EXPECT_EQ(reports[i].pane, c.reported[i]) << c.input;
-            EXPECT_EQ(reports[i].logLines, before + 1) << c.input;
+        ASSERT_EQ(reports.size(), c.told.empty() ? 0u : 1u) << c.input;
+        if (c.told.empty())
+            continue;
+        EXPECT_EQ(reports[0].text, c.told) << c.input;
+        if (c.shownWhole) {
+            EXPECT_EQ(reports[0].pane, c.told) << c.input;
+        } else {
+            // Nothing of it drawn yet; the pane is cleared for it only after it was told.
+            EXPECT_EQ(reports[0].refreshes, refreshes) << c.input;
+            EXPECT_EQ(reports[0].pane, "earlier answer") << c.input;
         }
+        // After the "U: " line and before the answer's own line.
+        EXPECT_EQ(reports[0].logLines, before + 1) << c.input;
+        EXPECT_EQ(outputPane.textRef(), c.told) << c.input;
     }
 
-    // A remark: its own text, once its last character and the line break stand in the pane.
+    // A remark: its own text, before its first character.
     reports.clear();
     outputPane.setText("Hi!");
     rt.queueDraws({4, 0});
     engine.idleTick();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "Hey");
-    EXPECT_EQ(reports[0].pane, "Hi!Hey\r\n");
+    EXPECT_EQ(reports[0].pane, "Hi!");
+    EXPECT_EQ(outputPane.textRef(), "Hi!Hey\r\n");
 }
 
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {

@@ -68,6 +68,9 @@ TEST(LookupDefinition, AnswersEachKindOfRequest) {
         const std::optional<std::string> log = lookupDefinition(c.word, memo, lines);
         EXPECT_EQ(memo.text(), c.pane);
         EXPECT_EQ(log, c.log);
+        // The answer is one write, however many lines it has (a direct hit clears the pane
+        // first): a window behind the memo changes once.
+        EXPECT_EQ(memo.setTextCount(), log == kDefined ? 2 : 1);
         if (log == kDefined) {
             // Caret at the top of the block, and the block was on screen when it was repainted.
             ASSERT_EQ(memo.frames().size(), 1u);
