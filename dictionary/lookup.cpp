@@ -1,6 +1,7 @@
 // lookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
 #include "dictionary/lookup.h"
 
+#include "dictionary/spellingsuggester.h"
 #include "dictionary/suffixrules.h"
 #include "platform/charcase.h"
 
@@ -19,8 +20,12 @@ void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
     memo.addLine("");
 }
 
-std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
-                                            const DictionaryLines& lines) {
+namespace {
+
+// lookupDefinition, saying whether the word was found.
+std::optional<std::string> lookUp(const std::string& word, Memo& outputPane,
+                                  const DictionaryLines& lines, bool& found) {
+    found = true;
     const int j = lines.findLine(word);
     if (j >= 0) {
         outputPane.clear();
@@ -54,6 +59,24 @@ std::optional<std::string> lookupDefinition(const std::string& word, Memo& outpu
         }
     }
 
+    found = false;
     outputPane.setText(kNoData);
     return "C: " + outputPane.text();
+}
+
+} // namespace
+
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
+                                            const DictionaryLines& lines) {
+    bool found;
+    return lookUp(word, outputPane, lines, found);
+}
+
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
+                                            const DictionaryLines& lines,
+                                            SpellingSuggester& suggester, std::string& didYouMean) {
+    bool found;
+    auto logLine = lookUp(word, outputPane, lines, found);
+    didYouMean = found ? std::string() : didYouMeanText(suggester.suggest(word));
+    return logLine;
 }
