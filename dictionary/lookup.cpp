@@ -5,12 +5,6 @@
 #include "dictionary/suffixrules.h"
 #include "platform/charcase.h"
 
-namespace {
-
-const std::string kNoData = "Sorry I have no data on that word";
-
-} // namespace
-
 void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
     memo.addLine("");
     memo.addLine(lines.line(n)); // line n itself, even when it is a separator
@@ -60,7 +54,7 @@ std::optional<std::string> lookUp(const std::string& word, Memo& outputPane,
     }
 
     found = false;
-    outputPane.setText(kNoData);
+    outputPane.setText(std::string(kNoDataAnswer));
     return "C: " + outputPane.text();
 }
 

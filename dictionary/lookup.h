@@ -7,6 +7,9 @@
 
 class SpellingSuggester;
 
+// What the output pane shows for a word that is not found.
+inline constexpr std::string_view kNoDataAnswer = "Sorry I have no data on that word";
+
 #include <optional>
 #include <string>
 #include <string_view>
