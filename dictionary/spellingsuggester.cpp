@@ -56,9 +56,11 @@ uint8_t rarityOfLevel(int level) {
     return 6;
 }
 
-// Spellings that sound alike, tried as rewrites of the word (one at a time, at any place).
+// Spellings that sound alike, tried as rewrites of the word (one at a time, at any place, or
+// only at the start for the silent first letters).
 struct Rewrite {
     std::string_view from, to;
+    bool atStartOnly = false;
 };
 constexpr std::array<Rewrite, 16> kRewrites{{
     {"ph", "f"},
@@ -69,14 +71,14 @@ constexpr std::array<Rewrite, 16> kRewrites{{
     {"u", "ough"},
     {"ck", "k"},
     {"k", "ck"},
-    {"n", "kn"},
-    {"r", "wr"},
+    {"n", "kn", true},
+    {"r", "wr", true},
+    {"s", "ps", true},
     {"shun", "tion"},
     {"sion", "tion"},
     {"tion", "sion"},
     {"ee", "ea"},
     {"ea", "ee"},
-    {"s", "ps"},
 }};
 
 // ---- Letters ------------------------------------------------------------------------------
@@ -248,7 +250,9 @@ std::vector<Variant> variantsOf(const std::string& word) {
     for (size_t f = 0; f < plain; ++f) {
         for (const Rewrite& r : kRewrites) {
             for (size_t at = forms[f].word.find(r.from); at != std::string::npos;
-                 at = forms[f].word.find(r.from, at + 1)) {
+                 at = r.atStartOnly ? std::string::npos : forms[f].word.find(r.from, at + 1)) {
+                if (r.atStartOnly && at != 0)
+                    break;
                 std::string w = forms[f].word;
                 w.replace(at, r.from.size(), r.to);
                 if (w.size() <= kMaxLength)
@@ -261,14 +265,11 @@ std::vector<Variant> variantsOf(const std::string& word) {
 
 // The groups a suggestion for w may start in. People rarely get a word's first letter wrong, so
 // only these are searched: w's own first letter, its second (a first letter too many, or the two
-// swapped), the letters that sound like the first, and every vowel for a vowel.
+// swapped) and the letters that sound like the first (the rewrites add silent first letters).
 uint32_t firstLetterGroups(std::string_view w) {
     const auto g = [](char c) { return 1u << groupOf(c); };
     uint32_t groups = g(w[0]) | g(w[1]);
     const auto c = static_cast<unsigned char>(w[0]);
-    if (isVowel(c) && c != 'y')
-        for (const char v : std::string_view("aeiou"))
-            groups |= g(v);
     for (const char other : std::string_view("abcdefghijklmnopqrstuvwxyz"))
         if (soundsAlike(c, static_cast<unsigned char>(other)))
             groups |= g(other);
