@@ -5,8 +5,9 @@
 #         an answer, the output pane's caret, F1 and Escape), then Ctrl+Q ends the program with
 #         the closing stamp in log.txt;
 #   orca  the Orca screen reader (speech off, its debug log on, a private home and settings)
-#         says the reply to "hello" and the entry for "define cat" once each, as a whole, and
-#         reads the output pane's line at the caret.
+#         says the reply to "hello" and the entry for "define cat" once each, as a whole, reads
+#         the output pane's line at the caret, and says the "did you mean" suggestions with the
+#         answer to a define that finds nothing.
 # Keeps the logs (Orca's debug log, the tree, the program's output) in the output folder.
 #
 #   screenreader-test.sh tree|orca <sovel binary> <content folder> <output folder>
@@ -146,6 +147,12 @@ wait_until 10 bash -c "grep -a 'SPEECH OUTPUT:' '$orca_log' | tail -n +$((before
 xdotool key ctrl+Home Down Down
 wait_until 10 bash -c "grep -a 'SPEECH OUTPUT:' '$orca_log' | tail -n +$((before + 1)) | grep -q \"SPEECH OUTPUT: 'A small domesticated feline, kept as a pet.'\"" ||
     fail "Orca did not read the caret's line in the output pane"
+
+# A define that finds nothing: the answer and the status bar's suggestions are said together.
+xdotool key shift+Tab
+xdotool type --delay 60 "define catt"
+xdotool key Return
+said_once "Sorry I have no data on that word. Did you mean: cat"
 
 spoken >"$out/orca-speech.txt"
 echo "orca test passed; what Orca said is in $out/orca-speech.txt"
