@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -380,9 +381,13 @@ void SpellingSuggester::build() {
         if (Headword* h = recordOf(lines.findLine(entry)); h && h->rarity != kDuplicate)
             h->rarity = std::min(h->rarity, rarityOfLevel(level));
     }
+    // The records are found first and renamed after: a renamed record breaks the line order.
+    std::vector<std::pair<Headword*, uint32_t>> renames;
     for (const Shown& s : shown)
-        if (Headword* h = recordOf(static_cast<int>(s.first)); h && !shown.empty())
-            h->line = s.smallLetters; // after the last bisection: the order is not needed now
+        if (Headword* h = recordOf(static_cast<int>(s.first)))
+            renames.emplace_back(h, s.smallLetters);
+    for (const auto& [h, line] : renames)
+        h->line = line;
     std::erase_if(words, [](const Headword& h) { return h.rarity == kDuplicate; });
 
     std::stable_sort(words.begin(), words.end(), [](const Headword& a, const Headword& b) {

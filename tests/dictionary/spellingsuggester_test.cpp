@@ -21,9 +21,10 @@ std::string dictionaryOf(const Words& headwords) {
     return text;
 }
 
-const Words kHeadwords = {"receive", "relieve", "deceive",   "separate", "until", "beginning",
-                          "phone",   "which",   "wish",      "with",     "cat",   "Paris",
-                          "night",   "rhythm",  "ice cream", "o'clock",  "cart",  "cast"};
+const Words kHeadwords = {"receive",   "relieve", "deceive", "separate", "until",
+                          "beginning", "phone",   "which",   "wish",     "with",
+                          "cat",       "Paris",   "night",   "rhythm",   "ice cream",
+                          "o'clock",   "cart",    "cast",    "Mark",     "mark"};
 
 // "which" and "cast" are common, "wish" and "cart" less; the others are not listed.
 const char* const kFrequency = "#10\nwhich\ncast\n#50\r\nwish\ncart\n";
@@ -62,6 +63,9 @@ TEST_F(Suggestions, FindsTheWordMeantFirst) {
         ASSERT_FALSE(got.empty()) << "'" << c.typed << "'";
         EXPECT_EQ(got[0], c.first) << c.typed;
     }
+    // Spellings that differ in capitals only are one suggestion, in small letters where the
+    // dictionary has them so.
+    EXPECT_EQ(m_suggester.suggest("marrk"), Words{"mark"});
     // Each once, closest first: "recieve" is a swap from "receive", a letter from "relieve". The
     // first letter is taken as typed: "deceive", a letter away too, is not searched.
     EXPECT_EQ(m_suggester.suggest("recieve"), (Words{"receive", "relieve"}));
