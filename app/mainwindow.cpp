@@ -18,6 +18,7 @@
 #include "datafiles/startup.h"
 #include "dictionary/lookup.h"
 #include "dictionary/translationmerge.h"
+#include "platform/files.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,9 +32,11 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,6 +48,10 @@ constexpr int kFrameX = 8, kFrameY = 31;
 constexpr int kIdleInterval = 20000;
 // The input line's height at the normal text size.
 constexpr int kInputLineHeight = 25;
+// The "did you mean" index is built this long after the window is made, clear of its first
+// paint, or at the first key typed if that comes sooner.
+constexpr int kSuggesterDelay = 1500;
+constexpr char kEnter = 13;
 
 // The window's outer frame on a screen with this available area: at its usual place and size
 // when they fit, otherwise moved, and shrunk if need be, into the area.
@@ -97,19 +104,28 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     m_engine = std::make_unique<ConversationEngine>(
         m_phrases, *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
         [this](const std::string& word) {
-            return lookupDefinition(word, *m_outputMemo, m_dictionary);
+            auto logLine =
+                lookupDefinition(word, *m_outputMemo, m_dictionary, m_suggester, m_didYouMean);
+            m_statusBar->showMessage(cp1252::toQString(m_didYouMean));
+            return logLine;
         });
     // Answers and remarks go to a screen reader as a whole as they start to show, on one line:
-    // the lines of a dictionary entry joined with blanks, runs of blanks said as one.
+    // the lines of a dictionary entry joined with blanks, runs of blanks said as one; a miss's
+    // suggestions after its answer.
     m_engine->setOnOutputStarts([this](const std::string& text) {
-        screenreader::announce(centralWidget(), cp1252::toQString(text).simplified());
+        std::string said = text;
+        if (!m_didYouMean.empty())
+            said += ". " + std::exchange(m_didYouMean, std::string());
+        screenreader::announce(centralWidget(), cp1252::toQString(said).simplified());
     });
 
     startUp();
+    QTimer::singleShot(kSuggesterDelay, this, [this] { m_suggester.buildInBackground(); });
 }
 
 MainWindow::~MainWindow() {
     m_idleTimer->setEnabled(false);
+    m_suggester.reset();
 }
 
 void MainWindow::buildControls() {
@@ -229,14 +245,21 @@ Memo& MainWindow::inputMemo() const {
 
 void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
+    m_suggester.reset(); // it reads the dictionary, which is about to be loaded
     errorbox::guard(nullptr, [this] {
         runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_driveSettings, this);
     });
+    m_suggester.setSource(m_dictionary, currentDirPath(kFrequencyFile));
 }
 
 void MainWindow::inputTurn(char key) {
-    if (key == 13)
+    m_suggester.buildInBackground();
+    if (key == kEnter) {
         m_history.add(linepieces::text(*m_inputLine->document()));
+        // A turn's suggestions stand until the next turn starts.
+        m_statusBar->clearMessage();
+        m_didYouMean.clear();
+    }
     errorbox::guard(this, [&] { m_engine->inputTurn(key); });
 }
 

@@ -1,6 +1,7 @@
 // The main window, where the user chats and looks words up, and the binding of its events.
 //
-//   output panel: the output pane (read-only; replies, entries, remarks) and an empty status bar
+//   output panel: the output pane (read-only; replies, entries, remarks) and a status bar, which
+//                 shows "Did you mean: ...?" after a define that found nothing, until the next turn
 //   input line (one line, at the bottom)  --every typed key-->  the engine's input turn
 //   idle timer (20 s, then 15 to 60 s)    --tick------------->  the engine's idle remark
 //   menu bar: File > Exit or Ctrl+Q (closing stamp in the log, process ends), Help or F1 (the
@@ -19,6 +20,7 @@
 #include "datafiles/conversationlog.h"
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
+#include "dictionary/spellingsuggester.h"
 #include "platform/component.h"
 
 #include <QMainWindow>
@@ -64,6 +66,7 @@ public:
     QPlainTextEdit* outputPane() const { return m_outputPane; }
     InputLine* inputLine() const { return m_inputLine; }
     const DictionaryLines& dictionary() const { return m_dictionary; }
+    QStatusBar* outputStatusBar() const { return m_statusBar; }
     QtIdleTimer* idleTimer() const { return m_idleTimer; }
     QMenu* fileMenu() const { return m_fileMenu; }
     // The text size of the panes in percent of the normal size.
@@ -102,6 +105,10 @@ private:
     QStatusBar* m_statusBar;
     InputLine* m_inputLine;
     DictionaryLines m_dictionary;
+    // After the dictionary: its background build reads the lines and is waited for first.
+    SpellingSuggester m_suggester;
+    // The "did you mean" text of this turn's miss, said with the turn's answer.
+    std::string m_didYouMean;
     QMenuBar* m_menuBar;
     QMenu* m_fileMenu;
     QAction* m_exitAction;

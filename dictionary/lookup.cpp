@@ -1,14 +1,9 @@
 // lookupDefinition: direct hit, hit after the suffix rules, or the not-found answer.
 #include "dictionary/lookup.h"
 
+#include "dictionary/spellingsuggester.h"
 #include "dictionary/suffixrules.h"
 #include "platform/charcase.h"
-
-namespace {
-
-const std::string kNoData = "Sorry I have no data on that word";
-
-} // namespace
 
 void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
     // The block is put together aside and added in one append: a widget behind the memo then
@@ -25,8 +20,12 @@ void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
     memo.appendText(std::string_view(block.textRef()).substr(before));
 }
 
-std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
-                                            const DictionaryLines& lines) {
+namespace {
+
+// lookupDefinition, saying whether the word was found.
+std::optional<std::string> lookUp(const std::string& word, Memo& outputPane,
+                                  const DictionaryLines& lines, bool& found) {
+    found = true;
     const int j = lines.findLine(word);
     if (j >= 0) {
         outputPane.clear();
@@ -60,6 +59,24 @@ std::optional<std::string> lookupDefinition(const std::string& word, Memo& outpu
         }
     }
 
-    outputPane.setText(kNoData);
+    found = false;
+    outputPane.setText(std::string(kNoDataAnswer));
     return "C: " + outputPane.text();
+}
+
+} // namespace
+
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
+                                            const DictionaryLines& lines) {
+    bool found;
+    return lookUp(word, outputPane, lines, found);
+}
+
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
+                                            const DictionaryLines& lines,
+                                            SpellingSuggester& suggester, std::string& didYouMean) {
+    bool found;
+    auto logLine = lookUp(word, outputPane, lines, found);
+    didYouMean = found ? std::string() : didYouMeanText(suggester.suggest(word));
+    return logLine;
 }

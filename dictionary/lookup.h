@@ -5,6 +5,11 @@
 #include "dictionary/dictionarylines.h"
 #include "platform/memo.h"
 
+class SpellingSuggester;
+
+// What the output pane shows for a word that is not found.
+inline constexpr std::string_view kNoDataAnswer = "Sorry I have no data on that word";
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +20,12 @@
 // the singular or on the unaccented form (which, like the singular, must be on line 2 or later).
 std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
                                             const DictionaryLines& lines);
+
+// The same lookup; on a miss didYouMean is the "did you mean" text for word from suggester (empty
+// when nothing is close), on a hit it is emptied.
+std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
+                                            const DictionaryLines& lines,
+                                            SpellingSuggester& suggester, std::string& didYouMean);
 
 // Adds the output block of line n to the memo: an empty line, line n and the lines after it up
 // to (not including) the next line that is exactly "~~~" or the end of the lines, an empty line;

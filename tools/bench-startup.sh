@@ -10,6 +10,9 @@
 #   3. time from exec to the first painted main window with the bundled content against the same
 #      with a ten-entry dictionary, under a private Xvfb (bench/firstpaint.cpp reads the window
 #      back from the X server until it shows its painting);                          goal <= 2
+#   4. the program's own peak memory (VmHWM) with the bundled content, read after "define recieve"
+#      has been typed into the window and answered, once the window's background work is done
+#      (the "did you mean" index); with BASELINE, its ratio to the baseline's    goal <= 1.10
 # BASELINE=DIR, a build folder of another version (its tools/sovel-data and app/sovel), is
 # measured in the same rounds on the same folders and printed beside.
 set -euo pipefail
@@ -19,7 +22,7 @@ runs=${RUNS:-7}
 build=${BUILD_DIR:-build}
 
 if [ -z "${SOVEL_BENCH_INNER:-}" ]; then
-    for tool in /usr/bin/time xvfb-run openssl xxd; do
+    for tool in /usr/bin/time xvfb-run openssl xxd xdotool; do
         command -v "$tool" >/dev/null || { echo "missing $tool: run tools/install-deps.sh" >&2; exit 1; }
     done
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -74,6 +77,24 @@ openssl_cmd=(openssl enc -d -bf-cbc -nopad -K "$key" -iv "$iv" -provider legacy 
     -in "$work/cipher.bin" -out "$work/openssl.out")
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
+# The peak resident memory in kB of the program $1 started in the folder $2, after a define that
+# misses, typed into its window, and 3 s more for the work the window does in the background.
+window_peak() {
+    local pid window hwm
+    (cd "$2" && exec "$1" >/dev/null 2>&1) &
+    pid=$!
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Sovel ' | head -n 1)
+    # Without a window manager nobody gives the window the focus: give it directly.
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.5
+    xdotool type --delay 20 'define recieve'
+    xdotool key Return
+    sleep 3
+    hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$hwm"
+}
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 : >"$work/times"
 record() { echo "$1 $2" >>"$work/times"; }
@@ -94,6 +115,7 @@ for ((i = 0; i < runs; i++)); do
         record "$name-check-small" $((t1 - t0))
         peak=$(/usr/bin/time -f %M "${dirs[$v]}/tools/sovel-data" check "$work/$name-small" 2>&1 >/dev/null)
         record "$name-peak-small" "$peak"
+        record "$name-window-peak" "$(window_peak "${dirs[$v]}/app/sovel" "$work/$name-full")"
         for kind in full small; do
             ms=$(cd "$work/$name-$kind" &&
                 "$root/$build/bench/sovel_firstpaint" "${dirs[$v]}/app/sovel" | awk '{print $4}')
@@ -110,12 +132,16 @@ for name in "${versions[@]}"; do
     awk -v n="$name" -v b="$bytes" -v o="$openssl_us" -v c="$(figures "$name-check")" \
         -v cs="$(figures "$name-check-small")" -v p="$(figures "$name-peak")" \
         -v ps="$(figures "$name-peak-small")" -v f="$(figures "$name-paint-full")" \
-        -v s="$(figures "$name-paint-small")" 'BEGIN {
+        -v s="$(figures "$name-paint-small")" -v w="$(figures "$name-window-peak")" \
+        -v wb="$(figures baseline-window-peak)" 'BEGIN {
         printf "%s:\n", n
         printf "  sovel-data check %.1f ms              ratio to openssl enc: %.2f (goal <= 0.75)\n", c / 1000, c / o
         printf "    with the ten-entry dictionary %.1f ms\n", cs / 1000
         printf "  peak memory %.1f MB                   ratio to data2.dat:   %.2f (goal <= 1.3)\n", p * 1024 / 1e6, p * 1024 / b
         printf "    with the ten-entry dictionary %.1f MB; the rest, %.1f MB, is %.2f x data2.dat\n", ps * 1024 / 1e6, (p - ps) * 1024 / 1e6, (p - ps) * 1024 / b
         printf "  first painted window %.1f ms, with the ten-entry dictionary %.1f ms: ratio %.2f (goal <= 2)\n", f, s, f / s
+        printf "  program peak memory after a define miss %.1f MB", w * 1024 / 1e6
+        if (n != "baseline" && wb > 0) printf "          ratio to baseline:    %.3f (goal <= 1.10)", w / wb
+        printf "\n"
     }'
 done

@@ -53,7 +53,9 @@ for f in /usr/bin/sovel /usr/bin/sovel-launcher /usr/bin/sovel-data \
     /usr/share/doc/sovel/copyright /usr/share/doc/sovel/changelog.gz \
     /usr/share/sovel/data/data.txt /usr/share/sovel/data/data2.dat \
     /usr/share/sovel/data/WordNet-licence.txt /usr/share/sovel/data/soveldata/english-spanish.txt \
-    /usr/share/sovel/data/soveldata/FreeDict-licence.txt; do
+    /usr/share/sovel/data/soveldata/FreeDict-licence.txt \
+    /usr/share/sovel/data/soveldata/word-frequency.txt \
+    /usr/share/sovel/data/soveldata/SCOWL-licence.txt; do
     grep -qxF "$f" "$work/contents.txt" || fail "the package lacks $f"
 done
 

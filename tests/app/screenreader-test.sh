@@ -7,8 +7,9 @@
 #   orca  the Orca screen reader (speech off, its debug log on, a private home and settings)
 #         says the reply to "hello" within a second of Enter, the entry for "define cat" and a
 #         long entry added for the test (over 5,000 characters, "define flood") once each, as a
-#         whole; never says the user's line again or a lone blank after Enter; and reads the
-#         output pane's line at the caret.
+#         whole; never says the user's line again or a lone blank after Enter; reads the
+#         output pane's line at the caret; and says the "did you mean" suggestions with the
+#         answer to a define that finds nothing.
 # Keeps the logs (Orca's debug log, the tree, the program's output) in the output folder.
 #
 #   screenreader-test.sh tree|orca <sovel binary> <content folder> <output folder>
@@ -161,9 +162,7 @@ enter_at=$(date +%H:%M:%S.%N)
 wait_for_answers 1
 said_once "Hello there, nice to meet you!"
 # When Orca got the notice (its event listener's line) and when it said it, from Enter. The
-# notice must reach Orca within a second and before the first character of the reply; Orca must
-# say it within a second unless it was itself behind (its echo of the Return key came late:
-# on a loaded machine it works through a backlog of the user's own keys first).
+# notice must reach Orca within a second and before the first character of the reply.
 since_enter() {
     awk -v a="$(seconds_of "$enter_at")" -v b="$(seconds_of "$1")" 'BEGIN { printf "%.2f", b - a }'
 }
@@ -179,11 +178,13 @@ first_char=$(grep -an 'object:text-changed:insert for \[text | Sovel says\].*(0,
 notice_line=$(grep -an 'object:state-changed:showing for \[notification | Hello there' "$orca_log" | head -n 1 | cut -d: -f1)
 [ -n "$first_char" ] && [ "$notice_line" -lt "$first_char" ] ||
     fail "the notice did not reach Orca before the reply's first character"
-if awk -v e="$echoed" 'BEGIN { exit !(e < 0.3) }'; then
-    awk -v d="$said" 'BEGIN { exit !(d < 1.0) }' || fail "the reply was spoken $said s after Enter"
-else
-    echo "Orca was behind (Return echoed $echoed s after Enter): the spoken time is not judged"
-fi
+# Said before the reply's last character reached Orca: it speaks the reply while it is typed,
+# not after (an order in Orca's own log, which holds on a loaded machine too; the time from Enter
+# is printed above).
+said_line=$(grep -an "SPEECH OUTPUT: 'notification Hello there, nice to meet you!'" "$orca_log" | head -n 1 | cut -d: -f1)
+last_char=$(grep -an 'object:text-changed:insert for \[text | Sovel says\].*(29, 1, !)' "$orca_log" | head -n 1 | cut -d: -f1)
+[ -n "$said_line" ] && [ -n "$last_char" ] && [ "$said_line" -lt "$last_char" ] ||
+    fail "the reply was spoken only after it had been typed ($said s after Enter)"
 sleep 2
 nothing_repeated "$before" hello
 
@@ -214,6 +215,11 @@ spoken | grep -F "notification flood Sense 1." | grep -qF "Sense 150. One meanin
 if grep -aq 'DELUGE' "$orca_log"; then
     fail "Orca's queue flooded (DELUGE in its debug log)"
 fi
+
+# A define that finds nothing: the answer and the status bar's suggestions are said together.
+xdotool type --delay 60 "define catt"
+xdotool key Return
+said_once "Sorry I have no data on that word. Did you mean: cat"
 
 spoken >"$out/orca-speech.txt"
 echo "orca test passed; what Orca said is in $out/orca-speech.txt"

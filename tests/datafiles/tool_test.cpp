@@ -151,6 +151,85 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
     EXPECT_EQ(r.err, "sovel-data: Damaged dictionary file " + full("data/data2.txt") + "\n");
 }
 
+// define: the window's answer for each word, suggestions after a miss, the folder read as check
+// reads it and left as it was, and the exit statuses.
+TEST_F(ToolTest, DefinePrintsWhatTheWindowShows) {
+    fs::create_directory("data");
+    writeBytes("data/data2.txt", "~~~\r\nreceive\r\nTo get.\r\n~~~\r\nrelieve\r\nTo ease."
+                                 "\r\n~~~\r\ncat\r\nA small animal.\r\n\r\nKept as a pet.\r\n"
+                                 "~~~\r\ncaf\xE9\r\nA small restaurant.\r\n~~~\r\n");
+    const std::string cat = "\ncat\nA small animal.\n\nKept as a pet.\n\n";
+    const std::string sorry = "Sorry I have no data on that word\n";
+    const auto before = snapshot("data");
+    struct Case {
+        const char* args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"define --dir data Cat", 0, cat},
+        {"define --dir=data cats", 0, cat}, // the singular, as the window finds it
+        {"define --dir data caf\xC3\xA9", 0, "\ncaf\xC3\xA9\nA small restaurant.\n\n"}, // UTF-8
+        {"define --dir data recieve", 1, sorry + "Did you mean: receive, relieve?\n"},
+        {"define --dir data xqzvwk", 1, sorry},
+        {"define --dir data cat recieve cat", 1,
+         cat + sorry + "Did you mean: receive, relieve?\n" + cat},
+        {"define --dir data cat receive", 0, cat + "\nreceive\nTo get.\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(snapshot("data"), before);
+
+    // The current folder by default; the dictionary of a started folder with a passphrase of
+    // its own, read with it as check reads it.
+    fs::current_path("data");
+    EXPECT_EQ(tool("define cat").out, cat);
+    writeBytes("settings.ini", "[data]\r\npassphrase=pw\r\n");
+    {
+        FakeRuntime runtime;
+        PhraseTable phrases;
+        DictionaryLines lines;
+        ConversationLog log{runtime, [] {}};
+        Component owner;
+        DriveSettings drives;
+        writeBytes("data.txt", kPhraseSource);
+        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
+    }
+    ASSERT_FALSE(exists("data2.txt"));
+    EXPECT_EQ(tool("define cat").out, cat);
+    fs::current_path(dir());
+
+    // Failures: a folder that is not there, a damaged dictionary, no word, --dir elsewhere.
+    const std::string whole = readBytes("data/data2.dat");
+    writeBytes("data/data2.dat", whole.substr(0, 20));
+    const struct {
+        const char* args;
+        int status;
+        std::string err;
+    } failures[] = {
+        {"define --dir nofolder cat", 1,
+         "sovel-data: Cannot open folder nofolder: No such file or directory\n"},
+        {"define --dir data cat", 1,
+         "sovel-data: Damaged dictionary file " + full("data/data2.dat") + "\n"},
+        {"define --dir data", 2, "sovel-data: define needs a word (try --help)\n"},
+        {"define --dir", 2, "sovel-data: --dir needs a folder name (try --help)\n"},
+        {"--dir data check data", 2, "sovel-data: --dir goes with define only (try --help)\n"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.args);
+        const ToolRun r = tool(f.args);
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.err, f.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_NE(tool("--help").out.find("define [--dir DIR] WORD..."), std::string::npos);
+}
+
 // settings.ini trims its values, so a passphrase with blanks, tabs or CR around it, or a line
 // break in it, could never reach the program: the tool refuses it. One trailing newline of the
 // file (LF or CR LF) is no part of the passphrase, and what the tool accepts reads back from a

@@ -10,6 +10,7 @@
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
+#include "dictionary/spellingsuggester.h"
 #include "dictionary/translationmerge.h"
 #include "platform/component.h"
 #include "platform/exception.h"
@@ -20,6 +21,7 @@
 #include "platform/runtime.h"
 #include "platform/textfile.h"
 #include "tools/coverage.h"
+#include "tools/sovel-data/define.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,6 +47,12 @@ Commands:
   decipher-dictionary SRC DST  enciphered dictionary file -> plain text
   check DIR                    load the data folder DIR as start-up does, changing nothing in it,
                                and print what it holds
+  define [--dir DIR] WORD...   print the dictionary entry of each WORD as the window shows it for
+                               "define WORD", or for a word not found the window's answer and,
+                               when headwords are close, "Did you mean: ...?"; the dictionary is
+                               the data folder's, read as "check" reads it (DIR, by default the
+                               current folder), and nothing in the folder changes; exit status 1
+                               when a word was not found
   coverage DATA.TXT INPUTS.TXT share of the inputs (one a line) that the plain phrase source
                                answers from a matching group, and those that fall back
   merge-translations           in the working folder: data2.txt and soveldata/english-spanish.txt
@@ -69,7 +77,8 @@ Exit status: 0 success, 1 failure (one line on stderr), 2 usage error.
 
 struct Options {
     std::optional<std::string> passphrase;
-    std::vector<std::string> args; // the command and its arguments
+    std::optional<std::string> dir; // define's --dir
+    std::vector<std::string> args;  // the command and its arguments
 };
 
 struct UsageError {
@@ -151,10 +160,27 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
-int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
-                Component* owner) {
+void enterFolder(const std::string& dir) {
     if (chdir(dir.c_str()) != 0)
         throw Exception("Cannot open folder " + dir + ": " + std::strerror(errno));
+}
+
+// The dictionary of the working folder as start-up loads it. Without "data2.dat" start-up would
+// make it from "data2.txt" and decipher it again, which gives back the same bytes; reading the
+// source directly loads the same text.
+void loadFolderDictionary(DictionaryLines& lines, const std::string& passphrase, Component* owner) {
+    if (fileExists(currentDirPath("data2.dat"))) {
+        loadDictionaryFile(lines, passphrase, owner);
+    } else {
+        std::string text = readWholeFile(currentDirPath("data2.txt"));
+        checkDictionaryLayout(text, currentDirPath("data2.txt"));
+        lines.loadText(std::move(text));
+    }
+}
+
+int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
+                Component* owner) {
+    enterFolder(dir);
     const std::string passphrase = givenPassphrase ? *givenPassphrase : dataPassphrase();
 
     // Phrases: a present source is what start-up would convert and then load.
@@ -167,16 +193,8 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
         phrases = loadPhraseFile(phraseTable, phraseFile, passphrase, owner);
     }
 
-    // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
-    // again, which gives back the same bytes; reading the source directly loads the same text.
     DictionaryLines lines;
-    if (fileExists(currentDirPath("data2.dat"))) {
-        loadDictionaryFile(lines, passphrase, owner);
-    } else {
-        std::string text = readWholeFile(currentDirPath("data2.txt"));
-        checkDictionaryLayout(text, currentDirPath("data2.txt"));
-        lines.loadText(std::move(text));
-    }
+    loadFolderDictionary(lines, passphrase, owner);
 
     const bool haveSettings = fileExists(currentDirPath("settings.ini"));
     DriveSettings drives;
@@ -219,6 +237,19 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     else
         std::printf("settings: no settings.ini (start-up creates it)\n");
     return 0;
+}
+
+// ---- define ---------------------------------------------------------------------------------
+
+int defineInFolder(const Options& o, Component* owner) {
+    if (o.args.size() < 2)
+        throw UsageError{"define needs a word"};
+    enterFolder(o.dir.value_or("."));
+    const std::string passphrase = o.passphrase ? *o.passphrase : dataPassphrase();
+    DictionaryLines lines;
+    loadFolderDictionary(lines, passphrase, owner);
+    const std::vector<std::string> words(o.args.begin() + 1, o.args.end());
+    return defineWords(words, lines, currentDirPath(kFrequencyFile), stdout);
 }
 
 // ---- commands -------------------------------------------------------------------------------
@@ -295,6 +326,12 @@ Options parseArgs(int argc, char** argv, bool& help, bool& version) {
             passphraseFile = argv[++i];
         } else if (a.rfind("--passphrase-file=", 0) == 0) {
             passphraseFile = a.substr(std::strlen("--passphrase-file="));
+        } else if (a == "--dir") {
+            if (i + 1 >= argc)
+                throw UsageError{"--dir needs a folder name"};
+            o.dir = argv[++i];
+        } else if (a.rfind("--dir=", 0) == 0) {
+            o.dir = a.substr(std::strlen("--dir="));
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError{"unknown option " + a};
         } else {
@@ -305,6 +342,8 @@ Options parseArgs(int argc, char** argv, bool& help, bool& version) {
         return o;
     if (o.args.empty())
         throw UsageError{"no command given"};
+    if (o.dir && o.args[0] != "define")
+        throw UsageError{"--dir goes with define only"};
     if (passphraseFile)
         o.passphrase = readPassphraseFile(*passphraseFile);
     return o;
@@ -323,6 +362,10 @@ int main(int argc, char** argv) {
         if (version) {
             std::puts("sovel-data " SOVEL_VERSION);
             return 0;
+        }
+        if (o.args[0] == "define") {
+            Component owner;
+            return defineInFolder(o, &owner);
         }
         for (const Command& c : commands()) {
             if (o.args[0] != c.name)
