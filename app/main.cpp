@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
         std::puts("sovel " SOVEL_VERSION);
         return 0;
     }
+    // A write past a file-size limit (ulimit -f) fails with EFBIG and is reported like a full
+    // disk; by default the signal that comes with it would end the program with no word, a turn
+    // lost and half a line in the log.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (displayName().isEmpty()) {
         std::fputs("sovel: no display found (set DISPLAY or run under a desktop session)\n",
                    stderr);
