@@ -61,6 +61,7 @@ ReplacementFile::~ReplacementFile() {
 
 int ReplacementFile::begin(const std::string& target, mode_t createMode) {
     discard();
+    fileio::refuseLinksOfOthers(target);
     m_target = target;
     struct stat st {};
     // Replace the file a link names, not the link; a dangling link names the file to create.

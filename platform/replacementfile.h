@@ -14,7 +14,8 @@
 // removed by the next Begin.
 //
 // A target that is a link is replaced where the link points (also when that file does not exist
-// yet), so the link keeps working. A target that exists but is not a regular file is refused
+// yet), so the link keeps working; a link of another user's is refused (Begin throws, see
+// fileio::refuseLinksOfOthers). A target that exists but is not a regular file is refused
 // (EACCES, EISDIR for a folder). The new file takes the mode of the file it replaces; a new name
 // gets createMode (less the umask).
 class ReplacementFile {
