@@ -10,10 +10,14 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -81,6 +85,31 @@ int main(int argc, char** argv) {
     runtime.setProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
     runtime.setSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
+
+    // A start that finds another Sovel at work on this folder's files says so in a small window
+    // of its own until the other is done, rather than showing nothing while it waits.
+    std::unique_ptr<QLabel> waitWindow;
+    runtime.setWaitingForFolder([&waitWindow](bool waiting) {
+        if (!waiting) {
+            waitWindow.reset();
+            return;
+        }
+        if (!waitWindow) {
+            waitWindow = std::make_unique<QLabel>(
+                QStringLiteral("Waiting for another Sovel in this folder...\n%1")
+                    .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            waitWindow->setWindowTitle(QStringLiteral("Sovel"));
+            waitWindow->setMargin(16);
+            waitWindow->setAccessibleName(waitWindow->text());
+            waitWindow->adjustSize();
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                waitWindow->move(screen->availableGeometry().center() -
+                                 waitWindow->rect().center());
+            waitWindow->show();
+        }
+        // Paints the window and answers the desktop; the main window does not exist yet.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 
     MainWindow mainWindow(runtime);
     HelpWindow helpWindow;

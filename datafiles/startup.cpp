@@ -16,7 +16,8 @@ void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines&
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
     // finds them complete.
-    const FolderLock lock(currentDirPath("."));
+    const FolderLock lock(currentDirPath("."),
+                          [&runtime](bool waiting) { runtime.waitingForFolder(waiting); });
     const std::string passphrase = dataPassphrase();
 
     if (fileExists(currentDirPath("data.txt")))

@@ -4,17 +4,19 @@
 #     window lives and the line holds what was pasted;
 #   - a file-size limit (RLIMIT_FSIZE) with the default action of its signal, which ends a
 #     process at its first write past the limit: the program and sovel-data live, report the
-#     failed write and leave whole lines and whole files only.
+#     failed write and leave whole lines and whole files only;
+#   - a start while another process holds the folder's lock: a window says it waits, and the
+#     start goes on by itself when the lock is free.
 #
 #   limits-test.sh <sovel binary> <sovel-data binary> <content folder> <output folder>
 #
-# Exits 77 (skipped) when xvfb-run, xdotool, xclip, xprop, import or python3 is missing.
+# Exits 77 (skipped) when xvfb-run, xdotool, xclip, xprop, import, python3 or flock is missing.
 set -euo pipefail
 program=$(realpath "$1")
 tool=$(realpath "$2")
 content=$(realpath "$3")
 out=$(mkdir -p "$4" && realpath "$4")
-for t in xvfb-run xdotool xclip xprop import python3; do
+for t in xvfb-run xdotool xclip xprop import python3 flock; do
     command -v "$t" >/dev/null || { echo "limits test skipped: $t is missing"; exit 77; }
 done
 if [ -z "${SOVEL_LIMITS_INNER:-}" ]; then
@@ -33,11 +35,12 @@ fail() {
 }
 
 # Runs a command with a file-size limit of $1 KiB and the signal's default action, whatever
-# this shell was given (an ignored signal stays ignored across exec).
+# this shell was given (an ignored signal stays ignored across exec). Replaces the shell it runs
+# in: run it in a subshell or in the background.
 limited() {
     local kib=$1
     shift
-    python3 -c 'import os, resource, signal, sys
+    exec python3 -c 'import os, resource, signal, sys
 signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
 limit = int(sys.argv[1]) * 1024
 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
@@ -104,11 +107,39 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
 
+# ---- a start that waits for another in the same folder -------------------------------------
+# Another process holds the folder's lock for 4 seconds: the start says so in a window of its
+# own within a second of its window system connection, and goes on by itself afterwards.
+mkdir -p "$work/wait"
+cp -R "$content/." "$work/wait/"
+cd "$work/wait"
+flock -x . sleep 4 &
+holder=$!
+sleep 0.3
+"$program" >"$out/limits-stdout-wait.txt" 2>&1 &
+pid=$!
+waitbox=$(timeout 3 xdotool search --sync --onlyvisible --name '^Sovel$' | head -n 1) || true
+if [ -z "$waitbox" ]; then
+    fail "no window while the start waits for the folder"
+else
+    sleep 0.3
+    import -window root "$out/limits-wait.png"
+    xdotool search --onlyvisible --name '^Sovel 1\.23$' >/dev/null &&
+        fail "the main window is up while another holds the folder"
+fi
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Sovel 1\.23$' | head -n 1) ||
+    fail "the start did not go on when the folder was free"
+xdotool search --onlyvisible --name '^Sovel$' >/dev/null &&
+    fail "the waiting window stayed after the wait"
+kill "$pid" "$holder" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+
 # ---- a file-size limit at sovel-data ------------------------------------------------------
 mkdir -p "$work/tool"
 cd "$work/tool"
 head -c $((3 * limit_kib * 1024)) /dev/urandom | base64 >data2.txt
-limited "$limit_kib" "$tool" encipher-dictionary data2.txt data2.dat >out.txt 2>&1 &&
+(limited "$limit_kib" "$tool" encipher-dictionary data2.txt data2.dat) >out.txt 2>&1 &&
     status=0 || status=$?
 if [ "$status" -ge 128 ] || [ "$status" -eq 0 ]; then
     fail "sovel-data over the file-size limit: status $status"

@@ -14,9 +14,11 @@
 #include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace datafilestest;
@@ -281,6 +283,48 @@ TEST_F(StartupTest, LinksOfAnotherUserAreRefusedAndTheUsersOwnAreFollowed) {
             }
         }
     }
+}
+
+// A runtime that records what a start said about its wait for the folder, and lets the other
+// holder of the folder's lock go after a few calls.
+class WaitWatchingRuntime : public FakeRuntime {
+public:
+    void waitingForFolder(bool waiting) override {
+        calls.push_back(waiting);
+        if (waiting && calls.size() == 3 && release)
+            release();
+    }
+    std::vector<bool> calls;
+    std::function<void()> release;
+};
+
+// Another process's lock on the folder (a second open of the folder takes the lock as another
+// process would): the start says at once that it waits, keeps saying so while it waits, goes on
+// by itself when the lock is free and says so; a free folder gives no word at all.
+TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
+    writeSources();
+    WaitWatchingRuntime watching;
+    int other = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    watching.release = [&] {
+        ::close(other);
+        other = -1;
+    };
+    PhraseTable phrases;
+    DictionaryLines dictionary;
+    ConversationLog runLog{watching, [] {}};
+    runStartupSequence(watching, phrases, dictionary, runLog, driveSettings, &owner);
+    EXPECT_EQ(other, -1) << "the start went on while the other held the folder";
+    EXPECT_EQ(watching.calls, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(dictionary.findLine("cat"), 1);
+
+    WaitWatchingRuntime free;
+    PhraseTable secondPhrases;
+    DictionaryLines secondDictionary;
+    ConversationLog secondLog{free, [] {}};
+    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, driveSettings, &owner);
+    EXPECT_TRUE(free.calls.empty());
 }
 
 } // namespace
