@@ -153,8 +153,71 @@ void InputLine::editInPieces(const std::function<void()>& edit, const QString& i
 }
 
 void InputLine::insertFromMimeData(const QMimeData* source) {
-    const QString text = source && source->hasText() ? source->text() : QString();
-    editInPieces([&] { QPlainTextEdit::insertFromMimeData(source); }, text, EditKind::Other);
+    // The clipboard's data object asks the clipboard's owner again at every look, and it is
+    // deleted when the owner goes away, which can happen while it waits for an answer (a program
+    // that serves one request and exits). So the text is taken once, with one request, and the
+    // edit works on a copy of our own: the source is not looked at again. A request the owner
+    // does not answer gives no text, and nothing is pasted.
+    QMimeData own;
+    if (source)
+        own.setText(source->text());
+    const QString text = own.text();
+    if (text.isEmpty())
+        return;
+    if (!hasLongLine(text)) {
+        editInPieces([&] { QPlainTextEdit::insertFromMimeData(&own); }, text, EditKind::Other);
+        return;
+    }
+    // A long line goes in piece by piece: inserted whole, Qt would lay out the one paragraph of
+    // megabytes before the line could be cut, and the window would hang for minutes.
+    editInPieces([&] { insertInPieces(text); }, text, EditKind::Other);
+}
+
+bool InputLine::hasLongLine(const QString& text) {
+    int run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator)
+            run = 0;
+        else if (++run > linepieces::kLongestPiece)
+            return true;
+    }
+    return false;
+}
+
+void InputLine::insertInPieces(const QString& text) {
+    // Line breaks as Qt reads pasted text: LF, CR LF, a lone CR and the paragraph separator.
+    // A line break starts a block of its own line; a long line goes in as pieces of half the
+    // longest piece, each after the first marked as going on with the line.
+    constexpr int kPiece = linepieces::kLongestPiece / 2;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    int lineStart = 0;
+    const int size = static_cast<int>(text.size());
+    while (lineStart <= size) {
+        int lineEnd = lineStart;
+        while (lineEnd < size && text.at(lineEnd) != QLatin1Char('\n') &&
+               text.at(lineEnd) != QLatin1Char('\r') &&
+               text.at(lineEnd) != QChar::ParagraphSeparator)
+            ++lineEnd;
+        for (int at = lineStart; at < lineEnd; at += kPiece) {
+            if (at > lineStart) {
+                cursor.insertBlock();
+                linepieces::setContinuesLine(cursor.block(), true);
+            }
+            cursor.insertText(text.mid(at, std::min(kPiece, lineEnd - at)));
+        }
+        if (lineEnd == size)
+            break;
+        lineStart = lineEnd + 1;
+        if (text.at(lineEnd) == QLatin1Char('\r') && lineStart < size &&
+            text.at(lineStart) == QLatin1Char('\n'))
+            ++lineStart;
+        cursor.insertBlock();
+        linepieces::setContinuesLine(cursor.block(), false);
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }
 
 QMimeData* InputLine::createMimeDataFromSelection() const {

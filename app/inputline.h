@@ -44,6 +44,10 @@ private:
     // Runs an edit of the user's that puts incoming at the caret (a key, a composed text, a
     // paste), then puts the line back in pieces around what it changed.
     void editInPieces(const std::function<void()>& edit, const QString& incoming, EditKind kind);
+    // Whether a line of text is longer than the longest piece.
+    static bool hasLongLine(const QString& text);
+    // Puts text in place of the selection with its long lines already in pieces.
+    void insertInPieces(const QString& text);
     // Backspace or Delete at the break between two pieces: the caret goes to the other side of
     // the break, which is no character, so that the key deletes the character next to it.
     void stepOverPieceBreak(const QKeyEvent* event);

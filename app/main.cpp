@@ -10,9 +10,14 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -51,6 +56,10 @@ int main(int argc, char** argv) {
         std::puts("sovel " SOVEL_VERSION);
         return 0;
     }
+    // A write past a file-size limit (ulimit -f) fails with EFBIG and is reported like a full
+    // disk; by default the signal that comes with it would end the program with no word, a turn
+    // lost and half a line in the log.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (displayName().isEmpty()) {
         std::fputs("sovel: no display found (set DISPLAY or run under a desktop session)\n",
                    stderr);
@@ -76,6 +85,31 @@ int main(int argc, char** argv) {
     runtime.setProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
     runtime.setSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
+
+    // A start that finds another Sovel at work on this folder's files says so in a small window
+    // of its own until the other is done, rather than showing nothing while it waits.
+    std::unique_ptr<QLabel> waitWindow;
+    runtime.setWaitingForFolder([&waitWindow](bool waiting) {
+        if (!waiting) {
+            waitWindow.reset();
+            return;
+        }
+        if (!waitWindow) {
+            waitWindow = std::make_unique<QLabel>(
+                QStringLiteral("Waiting for another Sovel in this folder...\n%1")
+                    .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            waitWindow->setWindowTitle(QStringLiteral("Sovel"));
+            waitWindow->setMargin(16);
+            waitWindow->setAccessibleName(waitWindow->text());
+            waitWindow->adjustSize();
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                waitWindow->move(screen->availableGeometry().center() -
+                                 waitWindow->rect().center());
+            waitWindow->show();
+        }
+        // Paints the window and answers the desktop; the main window does not exist yet.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 
     MainWindow mainWindow(runtime);
     HelpWindow helpWindow;

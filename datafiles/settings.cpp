@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -72,8 +73,15 @@ void loadDriveSettings(DriveSettings& settings) {
             settings.*kDriveKeys[i].field = driveValue(values[i]);
         return;
     }
-    for (const DriveKey& k : kDriveKeys)
-        ini.writeInteger(k.section, k.key, k.createdValue);
+    // The six keys in one write: a start killed part-way leaves the file with all of them or
+    // none, never a file that exists with some keys missing (it would never be completed).
+    std::array<std::string, kDriveKeys.size()> texts;
+    std::array<IniValue, kDriveKeys.size()> values;
+    for (size_t i = 0; i < kDriveKeys.size(); ++i) {
+        texts[i] = std::to_string(kDriveKeys[i].createdValue);
+        values[i] = {kDriveKeys[i].section, kDriveKeys[i].key, texts[i]};
+    }
+    ini.writeStrings(values);
     for (const DriveKey& k : kDriveKeys)
         settings.*k.field = k.createdValue;
 }

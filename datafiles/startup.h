@@ -17,7 +17,7 @@
 // phrase load fails part-way, what was loaded is already in the caller's hands and reaches the
 // engine all the same. From reading the passphrase to reading the settings, the sequence holds the
 // working directory's FolderLock, so two starts in one folder do their file work one after the
-// other, never at once.
+// other, never at once; a start that has to wait tells the runtime (Runtime::waitingForFolder).
 #pragma once
 
 class ConversationLog;

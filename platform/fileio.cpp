@@ -1,8 +1,11 @@
 // The file-operation seam over POSIX calls, and the safe opening built on it.
 #include "platform/fileio.h"
 
+#include "platform/exception.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -255,6 +258,7 @@ int keepRegular(int fd) {
 // Opens without waiting, then keeps only a regular file. ENXIO (a socket, a FIFO with no reader,
 // a device with nothing behind it) only a special file gives: refused like one.
 int openRegular(const std::string& path, int flags, mode_t mode) {
+    refuseLinksOfOthers(path);
     const int fd = open(path, flags | O_NONBLOCK, mode);
     if (fd < 0 && errno == ENXIO)
         errno = EACCES;
@@ -262,6 +266,26 @@ int openRegular(const std::string& path, int flags, mode_t mode) {
 }
 
 } // namespace
+
+void refuseLinksOfOthers(const std::string& path) {
+    const uid_t user = ::geteuid();
+    std::string at = path;
+    for (int links = 0; links < 40; ++links) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return;
+        if (st.st_uid != user)
+            throw Exception(at + " is a symbolic link that belongs to another user: not followed");
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), buffer, sizeof buffer - 1);
+        if (n <= 0)
+            return; // the open that follows meets what the link has become
+        const std::string linked(buffer, static_cast<size_t>(n));
+        const size_t slash = at.find_last_of('/');
+        at = linked.front() == '/' || slash == std::string::npos ? linked
+                                                                 : at.substr(0, slash + 1) + linked;
+    }
+}
 
 int openRegularForReading(const std::string& path) {
     return openRegular(path, O_RDONLY, 0);

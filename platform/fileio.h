@@ -66,15 +66,22 @@ int rename(const std::string& from, const std::string& to);
 int remove(const std::string& path);
 int truncate(int fd, off_t length); // ftruncate(2)
 
-// Opens an existing file for reading, following links. Never blocks (a FIFO without a writer, a
-// device) and refuses what is not a regular file: -1 with errno EACCES (EISDIR for a folder).
-// The descriptor it gives is back in blocking mode.
+// Opens an existing file for reading, following links (but no link of another user's). Never
+// blocks (a FIFO without a writer, a device) and refuses what is not a regular file: -1 with errno
+// EACCES (EISDIR for a folder). The descriptor it gives is back in blocking mode.
 int openRegularForReading(const std::string& path);
 
 // Opens a file for writing with the given open(2) flags (appending to the log, creating it), with
 // the same refusals as openRegularForReading and never blocking: a FIFO or socket with no reader
 // fails with EACCES too.
 int openRegularForWriting(const std::string& path, int flags, mode_t mode);
+
+// A data file is never reached through a symbolic link that another user owns (the rule the
+// kernel applies to links in shared folders, applied everywhere): such a link could send the
+// program's writes, run as another user or as root, into any file. Throws Exception naming the
+// link when path is such a link, or leads through one; links of the user's own are followed.
+// openRegularForReading, openRegularForWriting and ReplacementFile::begin check it first.
+void refuseLinksOfOthers(const std::string& path);
 
 // Syncs the folder that holds path, so a rename or a new name in it survives a power cut.
 int syncFolderOf(const std::string& path);

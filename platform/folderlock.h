@@ -1,6 +1,7 @@
 // Turns between the processes that work on the files of one folder.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // An exclusive lock on a folder (flock(2) on the folder itself, so no file is made for it), held
@@ -10,7 +11,11 @@
 // object holds nothing and the work goes on unlocked, as it would without the lock.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder);
+    // With waiting, a lock held by another process is not waited for in silence: waiting(true)
+    // is called at once and again about every 50 ms while the lock is busy, and waiting(false)
+    // once it is taken.
+    explicit FolderLock(const std::string& folder,
+                        const std::function<void(bool waiting)>& waiting = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

@@ -250,10 +250,32 @@ int32_t IniFile::readInteger(std::string_view section, std::string_view key,
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    const IniValue one{section, key, value};
+    writeStrings({&one, 1});
+}
+
+void IniFile::writeStrings(std::span<const IniValue> values) {
     bool readFailed = false;
     std::vector<std::string> lines = readLines(&readFailed);
     if (readFailed)
         throw Exception("Unable to write to " + m_path);
+    for (const IniValue& one : values)
+        setInLines(lines, one.section, one.key, one.value);
+
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    // The file is replaced as a whole, so a failure (a full disk) or a kill leaves it as it was
+    // before the call, with all of the keys given or none; a link pointing at the file keeps
+    // working, and a new file is private to its owner (it may hold the data passphrase).
+    if (writeWholeFile(m_path, text, 0600) != 0)
+        throw Exception("Unable to write to " + m_path);
+}
+
+void IniFile::setInLines(std::vector<std::string>& lines, std::string_view section,
+                         std::string_view key, std::string_view value) {
     std::string entry(key);
     entry.append("=").append(value);
     SectionRange r = findSection(lines, section);
@@ -279,17 +301,6 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         else
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), entry);
     }
-
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    // The file is replaced as a whole, so a failure (a full disk) leaves the keys written before
-    // in place; a link pointing at the file keeps working, and a new file is private to its
-    // owner (it may hold the data passphrase).
-    if (writeWholeFile(m_path, text, 0600) != 0)
-        throw Exception("Unable to write to " + m_path);
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int32_t value) {

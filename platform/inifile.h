@@ -23,6 +23,11 @@ struct IniKey {
     std::string_view section, key, defaultValue;
 };
 
+// A key to write, with its value.
+struct IniValue {
+    std::string_view section, key, value;
+};
+
 class IniFile {
 public:
     explicit IniFile(std::string path);
@@ -43,8 +48,13 @@ public:
     // with CR LF line ends. Raises Exception "Unable to write to %s" (the full path) on failure.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int32_t value);
+    // Sets several keys, in order, as writeString does, with one rewrite of the file: it then
+    // holds all of them or, after a failure or a kill, none.
+    void writeStrings(std::span<const IniValue> values);
 
 private:
+    static void setInLines(std::vector<std::string>& lines, std::string_view section,
+                           std::string_view key, std::string_view value);
     // Returns false when the file is there but could not be read to its end.
     template <class F> bool forEachLine(F&& f) const;
     // failed, when given, is set when the file is there but could not be read.

@@ -6,15 +6,18 @@
 #include <sys/types.h>
 
 // A whole file written under a temporary name in the target's folder that no other process uses
-// (".<name>.<pid>.tmp", so two processes writing one file never touch each other's): Begin
-// creates it, the caller writes through fd(), Commit flushes it to disk, closes it, renames it
-// over the target and syncs the folder. Until the rename the target is untouched; a failure
-// before it, Discard, or destroying an uncommitted object removes the temporary file. Temporary
-// files of the target that processes which no longer run left behind (killed part-way) are
-// removed by the next Begin.
+// (".<name>.<pid>.tmp", or ".<name>.<pid>-<n>.tmp" when a process of another pid namespace has
+// that one, so two processes writing one file never touch each other's): Begin creates it and
+// locks it (flock) for as long as it exists, the caller writes through fd(), Commit flushes it to
+// disk, closes it, renames it over the target and syncs the folder. Until the rename the target
+// is untouched; a failure before it, Discard, or destroying an uncommitted object removes the
+// temporary file. Temporary files of the target that no process holds locked (left by processes
+// killed part-way) are removed by the next Begin; the lock, not the process number, decides, so
+// this holds across pid namespaces.
 //
 // A target that is a link is replaced where the link points (also when that file does not exist
-// yet), so the link keeps working. A target that exists but is not a regular file is refused
+// yet), so the link keeps working; a link of another user's is refused (Begin throws, see
+// fileio::refuseLinksOfOthers). A target that exists but is not a regular file is refused
 // (EACCES, EISDIR for a folder). The new file takes the mode of the file it replaces; a new name
 // gets createMode (less the umask).
 class ReplacementFile {
@@ -34,6 +37,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_lockFd = -1;    // holds the temporary file's lock while it exists
     std::string m_target; // the file that is replaced (links followed)
     std::string m_temp;
 };

@@ -23,6 +23,10 @@ public:
     virtual std::string dateTimeText() = 0;
     // The time of day in UTC in milliseconds since midnight, 0 to 86399999.
     virtual uint32_t millisecondsSinceMidnightUtc() = 0;
+    // A start that finds its folder locked by another process says so: called with true at once
+    // and again every few tens of milliseconds while it waits, then once with false when it has
+    // the lock. By default nothing is shown.
+    virtual void waitingForFolder(bool waiting) { (void)waiting; }
 };
 
 // The generator behind Random: Mersenne Twister draws reduced to 0..k-1 without bias.
@@ -53,6 +57,10 @@ public:
     // The window plugs in a pause that still answers the desktop (its liveness checks and
     // repaints) while no handler of the program runs; without it Sleep is the thread's sleep.
     void setSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
+    // The window plugs in what the user sees while a start waits for its folder.
+    void setWaitingForFolder(std::function<void(bool waiting)> callback) {
+        m_waitingForFolder = std::move(callback);
+    }
 
     void processMessages() override;
     void sleep(int milliseconds) override;
@@ -60,9 +68,14 @@ public:
     void randomize(uint32_t seed) override { m_random.seed(seed); }
     std::string dateTimeText() override;
     uint32_t millisecondsSinceMidnightUtc() override;
+    void waitingForFolder(bool waiting) override {
+        if (m_waitingForFolder)
+            m_waitingForFolder(waiting);
+    }
 
 private:
     std::function<void()> m_processMessages;
+    std::function<void(bool)> m_waitingForFolder;
     std::function<void(int)> m_sleep;
     RandomGenerator m_random;
 };

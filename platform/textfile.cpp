@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,9 +157,39 @@ void TextFile::writeLine(std::string_view text) {
         throw InOutError(inOutCodeFromErrno(errno, m_path));
 }
 
+namespace {
+// Holds flock(2) on a file opened for appending while one flush writes to it. Every process that
+// appends through TextFile takes it, so no other writer adds a line between a failed write and
+// its take-back: a take-back cuts only this process's own bytes. A file system without such
+// locks leaves the flush unlocked, as it was without the lock.
+class AppendLock {
+public:
+    AppendLock(int fd, bool append) : m_fd(append ? fd : -1) {
+        if (m_fd < 0)
+            return;
+        int result;
+        do {
+            result = ::flock(m_fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0)
+            m_fd = -1;
+    }
+    ~AppendLock() {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_UN);
+    }
+    AppendLock(const AppendLock&) = delete;
+    AppendLock& operator=(const AppendLock&) = delete;
+
+private:
+    int m_fd;
+};
+} // namespace
+
 void TextFile::flush() {
-    if (m_mode != Mode::Output)
+    if (m_mode != Mode::Output || m_out.empty())
         return;
+    const AppendLock lock(m_fd, m_append);
     size_t done = 0;
     while (done < m_out.size()) {
         const ssize_t n = fileio::write(m_fd, m_out.data() + done, m_out.size() - done);
@@ -180,9 +211,10 @@ void TextFile::flush() {
 
 // After a failed flush of a file opened for appending: removes the written bytes that went out
 // before the failure, the start of a line without its end. After a write with O_APPEND the
-// offset is the end of what it wrote, so those bytes are the last `written` before it. When the
-// file has grown past them since (another process appended a line after them) they stay: cutting
-// there would take that line too. A failure to cut is not reported; the write's failure is.
+// offset is the end of what it wrote, so those bytes are the last `written` before it. The flush
+// holds the append lock, so no writer that takes it appended after them; when the file has grown
+// past them all the same (a writer that does not lock) they stay: cutting there would take that
+// writer's line too. A failure to cut is not reported; the write's failure is.
 void TextFile::takeBack(size_t written) {
     if (!m_append || written == 0)
         return;

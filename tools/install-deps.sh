@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
-    xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-liberation2
+    xvfb xauth xdotool xclip x11-apps x11-utils imagemagick fonts-liberation2
     orca python3-pyatspi at-spi2-core dbus-daemon dbus-bin procps
     wordnet-base dict-freedict-eng-spa scowl dictzip time xxd
     scdoc librsvg2-bin lintian appstream desktop-file-utils man-db

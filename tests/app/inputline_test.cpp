@@ -10,7 +10,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -302,4 +304,81 @@ TEST_F(LongLineTest, CopyJoinsThePiecesAndAShortenedLineIsOneBlockAgain) {
     }
     expectInPieces("shortened");
     EXPECT_EQ(line.document()->blockCount(), 1);
+}
+
+// A clipboard owner that answers one request for its text and then is gone, as a program that
+// serves one paste and exits: every later request finds nothing and is counted. Held by the
+// clipboard, which deletes it; the count lives with the test.
+class OneShotOwner : public QMimeData {
+public:
+    OneShotOwner(QString text, int& lateRequests)
+        : m_text(std::move(text)), m_lateRequests(lateRequests) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (m_answered) {
+            ++m_lateRequests;
+            return {};
+        }
+        if (type != QLatin1String("text/plain"))
+            return {};
+        m_answered = true;
+        return m_text;
+    }
+
+private:
+    QString m_text;
+    int& m_lateRequests;
+    mutable bool m_answered = false;
+};
+
+// Ctrl+V from an owner that answers once: the text it gave is pasted (a short line as it is, a
+// line of a megabyte with CR LF breaks inside, into the middle of a long line, in pieces), the
+// data object is not asked again after its one answer (the window system's clipboard deletes
+// it when its owner leaves), and the pasted text is drawn.
+TEST_F(LongLineTest, PasteFromAnOwnerThatAnswersOnceTakesItsTextWithOneRequest) {
+    QString longLine;
+    for (int i = 0; longLine.size() < 1000000; ++i)
+        longLine += QStringLiteral("word%1 ").arg(i);
+    struct Case {
+        const char* name;
+        QString before;
+        int caret;
+        QString pasted;
+        QString expected; // the line's text afterwards, line breaks as '\n'
+    };
+    const QString start = QString(3000, QLatin1Char('s'));
+    const Case cases[] = {
+        {"short", "", 0, "hello there", "hello there"},
+        {"long, into a long line", start, 1500, longLine + "\r\nnext\rlast",
+         start.left(1500) + longLine + "\nnext\nlast" + start.mid(1500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.clear();
+        if (!c.before.isEmpty())
+            paste(c.before);
+        moveTo(c.caret, false);
+        int lateRequests = 0;
+        QGuiApplication::clipboard()->setMimeData(new OneShotOwner(c.pasted, lateRequests));
+        QTest::keyClick(&line, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(lateRequests, 0) << "the data object was asked again after its owner left";
+        model = c.expected;
+        expectInPieces(c.name);
+    }
+
+    // What is drawn: the short paste's text shows as dark pixels on the light box.
+    line.clear();
+    int lateRequests = 0;
+    QGuiApplication::clipboard()->setMimeData(new OneShotOwner("MMMM", lateRequests));
+    const QImage empty = line.grab().toImage();
+    QTest::keyClick(&line, Qt::Key_V, Qt::ControlModifier);
+    const QImage pasted = line.grab().toImage();
+    int changed = 0;
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            changed += pasted.pixel(x, y) != empty.pixel(x, y);
+    EXPECT_GT(changed, 20) << "the pasted text is not drawn";
 }

@@ -2,6 +2,7 @@
 #include "datafiles/conversationlog.h"
 #include "platform/exception.h"
 #include "platform/fileio.h"
+#include "platform/textfile.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
@@ -10,7 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -204,6 +208,66 @@ TEST_F(LogTest, LineCutShortByAFullDiskIsTakenBack) {
         before += "U: after\r\n";
         EXPECT_EQ(dir.read("log.txt"), before);
     }
+}
+
+// Two windows on one log: while this one takes back a line the disk cut short, the other appends
+// a line of its own (through the same text-file code, from another thread, at the very moment
+// between the failed write and the cut). The other's line must come through whole and this one's
+// part must go: the take-back never removes bytes another writer put in the file.
+class NeighbourAppendsAtTheTakeBack : public DiskFillsUp {
+public:
+    explicit NeighbourAppendsAtTheTakeBack(std::string path)
+        : DiskFillsUp(100, 0), m_path(std::move(path)) {}
+    ~NeighbourAppendsAtTheTakeBack() override {
+        if (m_neighbour.valid())
+            m_neighbour.wait();
+    }
+    int beforeFileOp(FileOp op, const std::string& path) override {
+        if (std::this_thread::get_id() != m_owner)
+            return 0; // the neighbour's own operations run as they are
+        if (op == FileOp::Truncate && !m_neighbour.valid()) {
+            m_neighbour = std::async(std::launch::async, [this] {
+                TextFile other;
+                other.openAppend(m_path);
+                other.writeLine("U: the neighbour's line");
+                other.close();
+            });
+            // Time for the neighbour to write, when nothing holds it back.
+            m_neighbour.wait_for(std::chrono::milliseconds(500));
+        }
+        return DiskFillsUp::beforeFileOp(op, path);
+    }
+    size_t writeRoom(const std::string& path, size_t count) override {
+        if (std::this_thread::get_id() != m_owner)
+            return count;
+        return DiskFillsUp::writeRoom(path, count);
+    }
+    void waitForNeighbour() { m_neighbour.get(); }
+
+private:
+    std::string m_path;
+    std::thread::id m_owner = std::this_thread::get_id();
+    std::future<void> m_neighbour;
+};
+
+TEST_F(LogTest, TakeBackLeavesTheLineAnotherWriterAppendedMeanwhile) {
+    ConversationLog log(rt, [] {});
+    log.open();
+    log.appendLogLine("U: before");
+    const std::string before = dir.read("log.txt");
+    {
+        NeighbourAppendsAtTheTakeBack disk(dir.path("log.txt"));
+        try {
+            log.appendLogLine("U: " + std::string(400, 'x'));
+            ADD_FAILURE() << "a line cut short passed as written";
+        } catch (const InOutError& e) {
+            EXPECT_EQ(e.message(), "Disk full");
+        }
+        disk.waitForNeighbour();
+    }
+    EXPECT_EQ(dir.read("log.txt"), before + "U: the neighbour's line\r\n");
+    log.appendLogLine("U: after");
+    EXPECT_EQ(dir.read("log.txt"), before + "U: the neighbour's line\r\nU: after\r\n");
 }
 
 } // namespace

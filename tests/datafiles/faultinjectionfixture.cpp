@@ -19,21 +19,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The content of a settings file after its first `keys` key lines were written, each write
-// adding one key: the complete file's lines up to that key line.
-std::string settingsAfter(const std::string& complete, size_t keys) {
-    if (keys == 0)
-        return {};
-    size_t pos = 0, seen = 0;
-    while (pos < complete.size()) {
-        const size_t end = complete.find("\r\n", pos) + 2;
-        if (complete.substr(pos, end - pos).find('=') != std::string::npos && ++seen == keys)
-            return complete.substr(0, end);
-        pos = end;
-    }
-    return complete;
-}
-
 // The first `lines` lines of a text of CR LF lines.
 std::string firstLines(const std::string& text, size_t lines) {
     size_t pos = 0;
@@ -166,14 +151,15 @@ void FaultInjectionTest::checkFiles(const std::vector<FaultPlan::Op>& trace, boo
         for (size_t n = 0; n <= 2; ++n)
             linePrefix |= log == firstLines(made["log.txt"], n);
         EXPECT_TRUE(linePrefix) << "log: " << log;
-        bool keyPrefix = false;
-        for (size_t n = 0; n <= 6; ++n)
-            keyPrefix |= settings == settingsAfter(made["settings.ini"], n);
-        EXPECT_TRUE(keyPrefix) << "settings: " << settings;
+        // The settings file holds all of its keys or none: one with some missing would stay
+        // so for good, as an existing file is only read.
+        EXPECT_TRUE(settings.empty() || settings == made["settings.ini"])
+            << "settings: " << settings;
     } else {
         EXPECT_EQ(log, firstLines(made["log.txt"], countOps(trace, FileOp::Write, "log.txt")));
-        EXPECT_EQ(settings, settingsAfter(made["settings.ini"],
-                                          countOps(trace, FileOp::Rename, "settings.ini")));
+        EXPECT_EQ(settings, countOps(trace, FileOp::Rename, "settings.ini") == 0
+                                ? std::string()
+                                : made["settings.ini"]);
     }
     for (const std::string& name : folderNames()) {
         const bool known = name == "data.txt" || name == "data.dat" || name == "data2.txt" ||
@@ -190,6 +176,10 @@ void FaultInjectionTest::checkNextStart() {
     EXPECT_TRUE(next.phrases == reference.phrases) << "phrase table differs";
     EXPECT_TRUE(next.dictionary == reference.dictionary) << "dictionary differs";
     EXPECT_EQ(readBytes("log.txt"), logBefore + made["log.txt"]);
+    // The plain dictionary goes once "data2.dat" holds it, also when the start that made it was
+    // killed before removing it.
+    EXPECT_FALSE(exists("data2.txt")) << "the plain dictionary stayed in the folder";
+    EXPECT_EQ(readBytes("settings.ini"), made["settings.ini"]);
 }
 
 } // namespace faultinjection

@@ -9,7 +9,10 @@
 #include "startharness.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -87,8 +90,9 @@ TEST_F(FileSafetyTest, FailedRewriteKeepsTheOldFile) {
 
 // Two processes writing one file each write their own temporary file: the second does not take
 // away the first's, so both replacements go through whole and none is left behind. A temporary
-// file whose process is gone (killed part-way), or of the name older versions used, goes at the
-// next write of that file; one of a process that still runs stays.
+// file that no process holds goes at the next write of that file: one whose process is gone
+// (killed part-way), one of the name older versions used, and one whose process number a live
+// process has taken since; one that a live process holds stays.
 TEST_F(FileSafetyTest, TemporaryFilesBelongToTheirProcess) {
     writeBytes("data4.txt", "old\r\n");
     ReplacementFile mine;
@@ -107,16 +111,96 @@ TEST_F(FileSafetyTest, TemporaryFilesBelongToTheirProcess) {
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "a temporary file is left";
 
     // Left behind: by the finished child (its number no longer runs), by an older version, and
-    // by a process that runs (this one's parent).
+    // by a killed process whose number a running one has now (this one's parent). Held: one
+    // that a live process (this test) has locked, under a number that runs nowhere here.
     const std::string gone = ".data4.txt." + std::to_string(other) + ".tmp";
-    const std::string running = ".data4.txt." + std::to_string(::getppid()) + ".tmp";
-    for (const std::string& name : {gone, std::string(".data4.txt.tmp"), running})
+    const std::string reused = ".data4.txt." + std::to_string(::getppid()) + ".tmp";
+    const std::string held = ".data4.txt." + std::to_string(other) + "-1.tmp";
+    for (const std::string& name : {gone, std::string(".data4.txt.tmp"), reused, held})
         writeBytes(name, "partial");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     ASSERT_EQ(writeWholeFile(full("data4.txt"), "new\r\n"), 0);
     EXPECT_EQ(readBytes("data4.txt"), "new\r\n");
     EXPECT_FALSE(exists(gone));
     EXPECT_FALSE(exists(".data4.txt.tmp"));
-    EXPECT_TRUE(exists(running)) << "a running process's temporary file was removed";
+    EXPECT_FALSE(exists(reused)) << "a temporary file nobody holds stayed for its number";
+    EXPECT_TRUE(exists(held)) << "a temporary file in use was removed";
+    ::close(holder);
+}
+
+// A number that no process has here, to give a process of another pid namespace.
+pid_t freeProcessNumber() {
+    for (pid_t n = 20000;; ++n)
+        if (::kill(n, 0) != 0 && errno == ESRCH)
+            return n;
+}
+
+// A replacement written by a process in another pid namespace (a container, a sandbox), whose
+// number runs nowhere in this one: a replacement of the same file here, which cleans up
+// temporary files, must leave the other's live one alone, and both go through.
+TEST_F(FileSafetyTest, ATemporaryFileOfAProcessInAnotherPidNamespaceIsKept) {
+    writeBytes("data4.txt", "old\r\n");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t number = freeProcessNumber();
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        // Outside the namespace: its first child is the namespace's first process, which sets
+        // the number of the next and waits for it.
+        if (::unshare(CLONE_NEWPID) != 0)
+            ::_exit(77);
+        const pid_t first = ::fork();
+        if (first == 0) {
+            const std::string last = std::to_string(number - 1);
+            const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
+            if (fd < 0 || ::write(fd, last.data(), last.size()) < 0)
+                ::_exit(78);
+            ::close(fd);
+            const pid_t writer = ::fork();
+            if (writer == 0) {
+                ReplacementFile file;
+                if (::getpid() != number || file.begin(full("data4.txt")) != 0 ||
+                    ::write(file.fd(), "namespace, ", 11) != 11)
+                    ::_exit(1);
+                char c = 0;
+                if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1 ||
+                    ::write(file.fd(), "whole\r\n", 7) != 7)
+                    ::_exit(1);
+                ::_exit(file.commit() == 0 ? 0 : 2);
+            }
+            int status = 0;
+            ::waitpid(writer, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+        }
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool started = ::read(ready[0], &c, 1) == 1;
+    if (started) {
+        const std::string theirs = ".data4.txt." + std::to_string(number) + ".tmp";
+        EXPECT_TRUE(exists(theirs));
+        EXPECT_EQ(writeWholeFile(full("data4.txt"), "host\r\n"), 0);
+        EXPECT_EQ(readBytes("data4.txt"), "host\r\n");
+        EXPECT_TRUE(exists(theirs)) << "the other namespace's live temporary file was removed";
+        EXPECT_EQ(::write(go[1], "g", 1), 1);
+    }
+    int status = 0;
+    ::waitpid(outer, &status, 0);
+    ::close(ready[0]);
+    ::close(go[0]);
+    ::close(go[1]);
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 78))
+        GTEST_SKIP() << "no new pid namespace here (unshare or ns_last_pid refused)";
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the replacement in the other namespace failed";
+    EXPECT_EQ(readBytes("data4.txt"), "namespace, whole\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1) << "a temporary file is left";
 }
 
 // Hostile things under each data file's name. Each start must end within two seconds with the

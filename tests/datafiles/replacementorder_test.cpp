@@ -88,7 +88,7 @@ TEST_F(PowerCutTest, EveryReplacementWritesSyncsClosesRenamesThenSyncsTheFolder)
     }
     EXPECT_EQ(seen, (std::map<std::string, int>{{"data.dat", 1},
                                                 {"data2.dat", 1},
-                                                {"settings.ini", 6},
+                                                {"settings.ini", 1},
                                                 {"data4.txt", 1},
                                                 {"note.txt", 1}}));
 }

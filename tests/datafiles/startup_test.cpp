@@ -12,10 +12,14 @@
 #include "refcipher.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/fulldisk.h"
+#include "tests/support/tempdir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace datafilestest;
 namespace fs = std::filesystem;
@@ -213,6 +217,114 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
             EXPECT_FALSE(fs::is_regular_file("log.txt"));
         }
     }
+}
+
+// Links under the data files' names, planted in the folder by another user and pointing outside
+// it: to existing files (the phrase files, the log) and to names that do not exist yet (the
+// dictionary file and the settings, which a start creates). Each is refused with a message that
+// names it, and nothing outside changes or appears; the same links owned by the user are
+// followed as before. Needs root, to give a link to another user.
+TEST_F(StartupTest, LinksOfAnotherUserAreRefusedAndTheUsersOwnAreFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link that another user owns";
+    constexpr uid_t kOtherUser = 4242;
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"data.txt", true}, {"data.dat", true},      {"data2.dat", false},
+        {"log.txt", true},  {"settings.ini", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool othersLink : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (othersLink ? ", another user's link" : ", own"));
+            TempDir outside;
+            for (const char* name :
+                 {"data.txt", "data.dat", "data2.dat", "log.txt", "settings.ini", "data2.txt"})
+                fs::remove(name);
+            writeSources();
+            if (std::string(c.name) == "data.dat") { // a folder that has no phrase source
+                fs::remove("data.txt");
+                outside.write(c.name, refcipher::phraseFile({"hello", "Hi there!", ""}, ""));
+            }
+            const std::string target = outside.path(c.name);
+            if (std::string(c.name) == "data.txt")
+                fs::rename("data.txt", target);
+            else if (std::string(c.name) == "log.txt")
+                outside.write(c.name, "outside\r\n");
+            fs::create_symlink(target, c.name);
+            if (othersLink) {
+                ASSERT_EQ(::lchown(c.name, kOtherUser, kOtherUser), 0);
+            }
+            const std::string before = c.targetExists ? readBytes(target) : "";
+
+            std::string message;
+            try {
+                PhraseTable phrases;
+                DictionaryLines dictionary;
+                ConversationLog runLog{runtime, [] {}};
+                runStartupSequence(runtime, phrases, dictionary, runLog, driveSettings, &owner);
+            } catch (const Exception& e) {
+                message = e.message();
+            }
+            if (othersLink) {
+                EXPECT_EQ(message, full(c.name) +
+                                       " is a symbolic link that belongs to another user: "
+                                       "not followed");
+                EXPECT_EQ(exists(target), c.targetExists);
+                if (c.targetExists) {
+                    EXPECT_EQ(readBytes(target), before);
+                }
+            } else {
+                EXPECT_EQ(message, "");
+                EXPECT_TRUE(exists(target));
+                EXPECT_TRUE(fs::is_symlink(c.name)) << "the link was replaced by a file";
+            }
+        }
+    }
+}
+
+// A runtime that records what a start said about its wait for the folder, and lets the other
+// holder of the folder's lock go after a few calls.
+class WaitWatchingRuntime : public FakeRuntime {
+public:
+    void waitingForFolder(bool waiting) override {
+        calls.push_back(waiting);
+        if (waiting && calls.size() == 3 && release)
+            release();
+    }
+    std::vector<bool> calls;
+    std::function<void()> release;
+};
+
+// Another process's lock on the folder (a second open of the folder takes the lock as another
+// process would): the start says at once that it waits, keeps saying so while it waits, goes on
+// by itself when the lock is free and says so; a free folder gives no word at all.
+TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
+    writeSources();
+    WaitWatchingRuntime watching;
+    int other = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    watching.release = [&] {
+        ::close(other);
+        other = -1;
+    };
+    PhraseTable phrases;
+    DictionaryLines dictionary;
+    ConversationLog runLog{watching, [] {}};
+    runStartupSequence(watching, phrases, dictionary, runLog, driveSettings, &owner);
+    EXPECT_EQ(other, -1) << "the start went on while the other held the folder";
+    EXPECT_EQ(watching.calls, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(dictionary.findLine("cat"), 1);
+
+    WaitWatchingRuntime free;
+    PhraseTable secondPhrases;
+    DictionaryLines secondDictionary;
+    ConversationLog secondLog{free, [] {}};
+    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, driveSettings, &owner);
+    EXPECT_TRUE(free.calls.empty());
 }
 
 } // namespace

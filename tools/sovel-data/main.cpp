@@ -24,6 +24,7 @@
 #include "tools/sovel-data/define.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -352,6 +353,9 @@ Options parseArgs(int argc, char** argv, bool& help, bool& version) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with EFBIG, reported as any failed write, rather than
+    // end the tool with a file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         bool help, version;
         Options o = parseArgs(argc, argv, help, version);
