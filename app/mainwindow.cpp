@@ -211,7 +211,7 @@ Memo& MainWindow::inputMemo() const {
 void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
     errorbox::guard(nullptr, [this] {
-        runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_driveSettings, this);
+        runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_driveSettings);
     });
 }
 

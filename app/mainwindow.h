@@ -16,7 +16,6 @@
 #include "datafiles/conversationlog.h"
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -36,7 +35,7 @@ class QtIdleTimer;
 class QtMemo;
 class Runtime;
 
-class MainWindow : public QMainWindow, public Component {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Runs startUp() (the start-up sequence, in the current working directory) before it

@@ -53,7 +53,7 @@ void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, ui
 // Keying, IV and chain state
 // ============================================================================================
 
-BlockCipher64::BlockCipher64(Component* owner) : BlockCipher(owner) {
+BlockCipher64::BlockCipher64() {
     wipeBytes(m_initVector, 0xFF, 8);
     wipeBytes(m_chainVector, 0xFF, 8);
 }

@@ -16,7 +16,7 @@
 class BlockCipher64 : public BlockCipher {
 public:
     // Leaves the IV and chaining vector as Wipe does: eight 0xFF bytes each.
-    explicit BlockCipher64(Component* owner = nullptr);
+    BlockCipher64();
     ~BlockCipher64() override;
 
     static int classBlockSize() { return 64; }

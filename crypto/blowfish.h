@@ -18,7 +18,7 @@ extern const uint32_t kInitialSBoxes[4][256];
 class Blowfish final : public BlockCipher64 {
 public:
     // The tables start as Wipe leaves them: every byte 0xFF.
-    explicit Blowfish(Component* owner = nullptr);
+    Blowfish();
     ~Blowfish() override;
 
     static int classId() { return 5; }

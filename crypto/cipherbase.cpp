@@ -68,8 +68,8 @@ void Cipher::setupFromPassphrase(const std::string& passphrase, const HashClass&
             throw CipherError("negative hash size");
         digest.resize(static_cast<std::size_t>(hashSize) / 8);
         {
-            // Owned by this cipher for its short life; freed before keying.
-            std::unique_ptr<Hash> hash(hashClass.create(this));
+            // Made for this one digest and freed before keying.
+            std::unique_ptr<Hash> hash(hashClass.create());
             if (!hash)
                 throw CipherError("no hash object");
             hash->startDigest();

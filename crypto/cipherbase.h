@@ -14,7 +14,6 @@
 // marked keyed without its schedule having run.
 #pragma once
 
-#include "platform/component.h"
 #include "platform/exception.h"
 
 #include <cstdint>
@@ -45,11 +44,13 @@ enum class CipherMode : uint8_t { Cbc, Cfb8Bit, CfbBlock, Ofb, Ctr };
 // Hash base
 // ============================================================================================
 
-class Hash : public Component {
+class Hash {
 public:
-    explicit Hash(Component* owner = nullptr) : Component(owner) {}
+    Hash() = default;
     // A subclass wipes its own state in its destructor when hashReady() is still true.
-    ~Hash() override = default;
+    virtual ~Hash() = default;
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
 
     static int classId() { return -1; }
     static std::string classAlgorithm() { return {}; }
@@ -86,18 +87,20 @@ protected:
 // and a factory for objects.
 struct HashClass {
     int (*hashSize)(); // bits, answered without an object
-    Hash* (*create)(Component* owner);
+    Hash* (*create)();
 };
 
 // ============================================================================================
 // Cipher base
 // ============================================================================================
 
-class Cipher : public Component {
+class Cipher {
 public:
-    explicit Cipher(Component* owner = nullptr) : Component(owner) {}
+    Cipher() = default;
     // Each subclass wipes its own key material in its destructor while keyReady() is true.
-    ~Cipher() override = default;
+    virtual ~Cipher() = default;
+    Cipher(const Cipher&) = delete;
+    Cipher& operator=(const Cipher&) = delete;
 
     static int classId() { return -1; }
     static std::string classAlgorithm() { return {}; }
@@ -156,8 +159,6 @@ private:
 
 class BlockCipher : public Cipher {
 public:
-    explicit BlockCipher(Component* owner = nullptr) : Cipher(owner) {}
-
     static int classBlockSize() { return -1; }
     virtual int blockSize() const { return classBlockSize(); }
     void setBlockSize(int) {}

@@ -1,4 +1,4 @@
-// SHA-1 exactly as FIPS 180-1 gives it, as a hash component: start, feed bytes any number of
+// SHA-1 exactly as FIPS 180-1 gives it, as a hash object: start, feed bytes any number of
 // times, finish into a 20-byte digest. Finishing or wiping leaves every field zero; the const
 // accessors let that be checked from outside.
 #pragma once
@@ -9,7 +9,7 @@
 
 class Sha1 final : public Hash {
 public:
-    explicit Sha1(Component* owner = nullptr) : Hash(owner) {}
+    Sha1() = default;
     ~Sha1() override;
 
     static int classId() { return 2; }

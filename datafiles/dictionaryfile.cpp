@@ -78,12 +78,12 @@ private:
 };
 
 void cipherFile(const std::string& srcPath, const std::string& dstPath,
-                const std::string& passphrase, Component* owner, bool encipher) {
+                const std::string& passphrase, bool encipher) {
     FileStream sourceFile(srcPath, FileStream::OpenRead);
     FileStream targetFile(dstPath, FileStream::Create);
     NamedStream source(sourceFile), target(targetFile);
     {
-        DataCipherPass cipher(owner, passphrase);
+        DataCipherPass cipher(passphrase);
         cipherWhole(*cipher, source, target, source.size(), encipher);
     }
     target.close();
@@ -255,17 +255,16 @@ size_t closingSeparatorStart(std::string_view tail, size_t size) {
 } // namespace
 
 void encipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner) {
-    cipherFile(srcPath, dstPath, passphrase, owner, true);
+                            const std::string& passphrase) {
+    cipherFile(srcPath, dstPath, passphrase, true);
 }
 
 void decipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner) {
-    cipherFile(srcPath, dstPath, passphrase, owner, false);
+                            const std::string& passphrase) {
+    cipherFile(srcPath, dstPath, passphrase, false);
 }
 
-std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
-                                   Component* owner) {
+std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase) {
     FileStream sourceFile(srcPath, FileStream::OpenRead);
     NamedStream source(sourceFile);
     uint64_t size = source.size();
@@ -275,7 +274,7 @@ std::string decipherDictionaryText(const std::string& srcPath, const std::string
     std::string text(size, '\0');
     TextBufferStream sink(text);
     {
-        DataCipherPass cipher(owner, passphrase);
+        DataCipherPass cipher(passphrase);
         cipherWhole(*cipher, source, sink, size, false);
     }
     text.resize(sink.written()); // a file that shrank while being read
@@ -289,21 +288,19 @@ void checkDictionaryLayout(std::string_view text, const std::string& path) {
         refuseDamaged(path);
 }
 
-void convertDictionarySource(const std::string& passphrase, Component* owner) {
-    encipherDictionaryFile(currentDirPath("data2.txt"), currentDirPath("data2.dat"), passphrase,
-                           owner);
+void convertDictionarySource(const std::string& passphrase) {
+    encipherDictionaryFile(currentDirPath("data2.txt"), currentDirPath("data2.dat"), passphrase);
 }
 
-void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, Component* owner) {
+void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase) {
     // The machine's other cores decipher; this thread reads, then makes the lines and helps.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    loadDictionaryText(lines, currentDirPath("data2.dat"), passphrase, owner,
-                       std::min(cores, 8u) - 1, kDictionaryChunkBytes);
+    loadDictionaryText(lines, currentDirPath("data2.dat"), passphrase, std::min(cores, 8u) - 1,
+                       kDictionaryChunkBytes);
 }
 
 void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
-                        const std::string& passphrase, Component* owner, unsigned workers,
-                        size_t chunkBytes) {
+                        const std::string& passphrase, unsigned workers, size_t chunkBytes) {
     chunkBytes = std::max<size_t>(8, chunkBytes / 8 * 8);
     FileStream source(srcPath, FileStream::OpenRead);
     const uint64_t size = source.size();
@@ -315,7 +312,7 @@ void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     std::string text;
     text.reserve(size);
     adviseLargeBuffer(text.data(), size);
-    DataCipherPass cipher(owner, passphrase);
+    DataCipherPass cipher(passphrase);
     uint8_t iv[8];
     cipher->getChainVector(iv); // the chain right after keying
     // Declared after the buffer and the cipher: its destructor stops and joins the workers

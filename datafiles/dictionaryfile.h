@@ -11,21 +11,19 @@
 #include <string_view>
 
 class DictionaryLines;
-class Component;
 
 // Enciphers the file srcPath into dstPath (created, replacing any file). srcPath is opened first,
 // so when it cannot be opened no dstPath is made. Messages: "Cannot open file %s",
 // "Cannot create file %s", with the full path.
 void encipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner);
+                            const std::string& passphrase);
 
 // The reverse, for the content maker: srcPath deciphered into the file dstPath.
 void decipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner);
+                            const std::string& passphrase);
 
 // The deciphered text of srcPath, in memory.
-std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
-                                   Component* owner);
+std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase);
 
 // The dictionary's layout: the text opens with a separator line ("~~~"), the line after it is a
 // headword (not a separator), and its last line (less one final line end) is a separator. This
@@ -35,13 +33,13 @@ void checkDictionaryLayout(std::string_view text, const std::string& path);
 
 // "data2.txt" of the working directory into "data2.dat" of the working directory. The source is
 // left in place; start-up removes it once the dictionary has loaded from "data2.dat".
-void convertDictionarySource(const std::string& passphrase, Component* owner);
+void convertDictionarySource(const std::string& passphrase);
 
 // Deciphers "data2.dat" of the working directory into lines. Raises "Cannot open file %s" when
 // it cannot be read, "Text exceeds memo capacity" when the text does not fit and "Damaged
 // dictionary file %s" when the deciphered text does not have the dictionary's layout (below);
 // lines keep their old content on a failure.
-void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, Component* owner);
+void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase);
 
 // The chunk of the deciphering work of a load, in bytes (a multiple of the 8-byte block).
 inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
@@ -52,5 +50,4 @@ inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
 // before the lines are touched.
 // Every split gives the same lines and the same failures at the same points.
 void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
-                        const std::string& passphrase, Component* owner, unsigned workers,
-                        size_t chunkBytes);
+                        const std::string& passphrase, unsigned workers, size_t chunkBytes);

@@ -11,7 +11,7 @@
 #include "platform/textfile.h"
 
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, DriveSettings& drives, Component* owner) {
+                        ConversationLog& log, DriveSettings& drives) {
     runtime.randomize(runtime.millisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
@@ -20,16 +20,16 @@ void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines&
     const std::string passphrase = dataPassphrase();
 
     if (fileExists(currentDirPath("data.txt")))
-        convertPhraseSource(passphrase, owner);
+        convertPhraseSource(passphrase);
     TextFile phraseFile;
-    loadPhraseFile(phrases, phraseFile, passphrase, owner);
+    loadPhraseFile(phrases, phraseFile, passphrase);
 
     bool madeDictionary = false;
     if (!fileExists(currentDirPath("data2.dat"))) {
-        convertDictionarySource(passphrase, owner);
+        convertDictionarySource(passphrase);
         madeDictionary = true;
     }
-    loadDictionaryFile(lines, passphrase, owner);
+    loadDictionaryFile(lines, passphrase);
     // The plain text served only to make "data2.dat"; from now on that file is the dictionary.
     if (madeDictionary)
         deleteFile(currentDirPath("data2.txt"));

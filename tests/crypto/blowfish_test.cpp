@@ -193,15 +193,25 @@ TEST(Blowfish, ARefusedKeyingLeavesNoKey) {
     }
 }
 
-// The destructor of a keyed object wipes it; the owner frees what it still owns.
-TEST(Blowfish, OwnerFreesItsCiphers) {
-    Component owner;
-    auto* c = new Blowfish(&owner);
+// The destructor of a keyed object wipes it: the storage it leaves behind holds 0xFF where the
+// tables, the IV and the chain were (the wipe must survive the object's end).
+TEST(Blowfish, DestructorWipesAKeyedObject) {
+    alignas(Blowfish) unsigned char storage[sizeof(Blowfish)];
+    auto* c = new (storage) Blowfish;
     const Bytes key = fromHex("0123456789ABCDEF");
     c->setupKey(key.data(), 64, nullptr);
-    EXPECT_EQ(owner.componentCount(), 1);
-    delete c;
-    EXPECT_EQ(owner.componentCount(), 0);
-    new Blowfish(&owner); // freed by owner's destructor (ASan would report a leak)
-    EXPECT_EQ(owner.componentCount(), 1);
+    auto at = [&](const void* p) { return static_cast<const unsigned char*>(p) - storage; };
+    const std::pair<std::ptrdiff_t, std::ptrdiff_t> parts[] = {{at(c->sBoxes()), 4096},
+                                                               {at(c->pArray()), 72},
+                                                               {at(c->initVector()), 8},
+                                                               {at(c->chainVector()), 8}};
+    auto allFF = [&](std::ptrdiff_t from, std::ptrdiff_t n) {
+        return std::all_of(storage + from, storage + from + n,
+                           [](unsigned char b) { return b == 0xFF; });
+    };
+    for (const auto& [from, n] : parts)
+        EXPECT_FALSE(allFF(from, n)) << "keyed: offset " << from;
+    c->~Blowfish();
+    for (const auto& [from, n] : parts)
+        EXPECT_TRUE(allFF(from, n)) << "destroyed: offset " << from;
 }

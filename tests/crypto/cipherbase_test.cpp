@@ -30,16 +30,12 @@ template <class E> std::string messageOf(const std::function<void()>& call) {
 }
 
 // Stand-in hash classes: a 512-bit "digest" of bytes 0..63, one that fails while finishing,
-// and one too small to key with. They count live objects and note their owner.
+// and one too small to key with. They count live objects.
 int liveHashes = 0;
-Component* lastHashOwner = nullptr;
 
 template <int Bits, bool FailOnFinish> class FakeHash : public Hash {
 public:
-    explicit FakeHash(Component* owner) : Hash(owner) {
-        ++liveHashes;
-        lastHashOwner = owner;
-    }
+    FakeHash() { ++liveHashes; }
     ~FakeHash() override { --liveHashes; }
     static int classHashSize() { return Bits; }
     int hashSize() const override { return Bits; }
@@ -51,15 +47,15 @@ public:
         for (int i = 0; i < Bits / 8; ++i)
             static_cast<uint8_t*>(digest)[i] = static_cast<uint8_t>(i);
     }
-    static Hash* create(Component* owner) { return new FakeHash(owner); }
+    static Hash* create() { return new FakeHash; }
     static const HashClass& hashClass() {
         static const HashClass c{&classHashSize, &create};
         return c;
     }
 };
 
-Blowfish* keyedFromEmptyPassphrase(Component* owner = nullptr) {
-    auto* c = new Blowfish(owner);
+Blowfish* keyedFromEmptyPassphrase() {
+    auto* c = new Blowfish;
     c->setupFromPassphrase("", Sha1::hashClass());
     return c;
 }
@@ -109,12 +105,9 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
 
 TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
     using Big = FakeHash<512, false>;
-    Component owner;
-    Blowfish viaPass(&owner), viaKey;
+    Blowfish viaPass, viaKey;
     viaPass.setupFromPassphrase("x", Big::hashClass());
-    EXPECT_EQ(lastHashOwner, &viaPass) << "the hash object is owned by the cipher";
-    EXPECT_EQ(liveHashes, 0) << "and freed before returning";
-    EXPECT_EQ(viaPass.componentCount(), 0);
+    EXPECT_EQ(liveHashes, 0) << "the hash object is freed before returning";
     Bytes key(56);
     for (int i = 0; i < 56; ++i)
         key[i] = static_cast<uint8_t>(i);
@@ -277,13 +270,4 @@ TEST(CipherBase, StreamsOnUnkeyedObject) {
               "Cipher not initialized");
     EXPECT_EQ(in.readRequests, std::vector<uint32_t>{50}) << "the first chunk is read";
     EXPECT_EQ(out.writeCalls, 0) << "but nothing written";
-}
-
-// A keyed Blowfish, still keyed when its owner goes, is wiped and freed by the owner.
-TEST(CipherBase, OwnerFreesAKeyedCipher) {
-    auto* owner = new Component;
-    Blowfish* c = keyedFromEmptyPassphrase(owner);
-    EXPECT_EQ(owner->componentCount(), 1);
-    EXPECT_TRUE(c->keyReady());
-    delete owner; // LeakSanitizer reports the cipher if it is not freed
 }

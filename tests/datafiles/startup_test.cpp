@@ -7,7 +7,6 @@
 #include "datafiles/startup.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "refcipher.h"
 #include "tests/support/fakeruntime.h"
@@ -34,7 +33,7 @@ protected:
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            runStartupSequence(runtime, phraseTable, lines, log, driveSettings, &owner);
+            runStartupSequence(runtime, phraseTable, lines, log, driveSettings);
         } catch (const Exception& e) {
             return e.message();
         }
@@ -52,7 +51,6 @@ protected:
     DriveSettings driveSettings;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    Component owner;
 };
 
 TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictionary) {
@@ -68,7 +66,6 @@ TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictiona
     EXPECT_FALSE(exists("data2.txt"));
     EXPECT_EQ(readBytes("data.txt"), kPhraseSource);
     EXPECT_EQ(fs::file_size("data2.dat"), std::string(kDictionarySource).size());
-    EXPECT_EQ(owner.componentCount(), 0) << "every cipher object is freed after its pass";
 }
 
 TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionaryAlone) {
@@ -85,7 +82,7 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings, &owner);
+    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
@@ -106,7 +103,7 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings, &owner);
+    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(again.findLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
@@ -193,7 +190,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         row.setup();
         std::string message;
         try {
-            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings, &owner);
+            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings);
         } catch (const Exception& e) {
             message = e.message();
         }
@@ -208,7 +205,6 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
             EXPECT_EQ(rowLog.isOpen(), *row.logOpen);
         }
         EXPECT_EQ(driveSettings == (DriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
-        EXPECT_EQ(owner.componentCount(), 0) << "no cipher object outlives its pass";
         if (!row.logOpen.value_or(true)) {
             EXPECT_FALSE(fs::is_regular_file("log.txt"));
         }

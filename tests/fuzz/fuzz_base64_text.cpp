@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     static Blowfish* cipher = [] {
-        auto* c = new Blowfish(nullptr);
+        auto* c = new Blowfish;
         c->setupFromPassphrase("", Sha1::hashClass());
         return c;
     }();

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> plain(data + keyBytes, data + size);
 
     auto keyed = [&] {
-        auto* c = new Blowfish(nullptr);
+        auto* c = new Blowfish;
         c->setupKey(key.data(), 8 * keyBytes, nullptr);
         c->setCipherMode(mode);
         return c;

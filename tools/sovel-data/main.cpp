@@ -11,7 +11,6 @@
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
 #include "dictionary/translationmerge.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
@@ -151,8 +150,7 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
-int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
-                Component* owner) {
+int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase) {
     if (chdir(dir.c_str()) != 0)
         throw Exception("Cannot open folder " + dir + ": " + std::strerror(errno));
     const std::string passphrase = givenPassphrase ? *givenPassphrase : dataPassphrase();
@@ -161,17 +159,17 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     PhraseTable phraseTable;
     PhraseLoadStats phrases;
     if (fileExists(currentDirPath("data.txt"))) {
-        phrases = loadPhraseSource(phraseTable, currentDirPath("data.txt"), passphrase, owner);
+        phrases = loadPhraseSource(phraseTable, currentDirPath("data.txt"), passphrase);
     } else {
         TextFile phraseFile;
-        phrases = loadPhraseFile(phraseTable, phraseFile, passphrase, owner);
+        phrases = loadPhraseFile(phraseTable, phraseFile, passphrase);
     }
 
     // Dictionary: without "data2.dat" start-up would make it from "data2.txt" and decipher it
     // again, which gives back the same bytes; reading the source directly loads the same text.
     DictionaryLines lines;
     if (fileExists(currentDirPath("data2.dat"))) {
-        loadDictionaryFile(lines, passphrase, owner);
+        loadDictionaryFile(lines, passphrase);
     } else {
         std::string text = readWholeFile(currentDirPath("data2.txt"));
         checkDictionaryLayout(text, currentDirPath("data2.txt"));
@@ -226,7 +224,7 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
 struct Command {
     const char* name;
     int argCount;
-    std::function<int(const Options&, Component*)> run;
+    std::function<int(const Options&)> run;
     bool writesOutput = false; // ARGS are SRC DST: DST is written
 };
 
@@ -238,37 +236,33 @@ std::string pass(const Options& o) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"encipher-phrases", 2,
-         [](const Options& o, Component* owner) {
-             encipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             encipherPhraseFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"decipher-phrases", 2,
-         [](const Options& o, Component* owner) {
-             decipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             decipherPhraseFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"encipher-dictionary", 2,
-         [](const Options& o, Component* owner) {
-             encipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             encipherDictionaryFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"decipher-dictionary", 2,
-         [](const Options& o, Component* owner) {
-             decipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             decipherDictionaryFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
-        {"check", 1,
-         [](const Options& o, Component* owner) {
-             return checkFolder(o.args[1], o.passphrase, owner);
-         }},
-        {"coverage", 2,
-         [](const Options& o, Component*) { return runCoverage(o.args[1], o.args[2]); }},
+        {"check", 1, [](const Options& o) { return checkFolder(o.args[1], o.passphrase); }},
+        {"coverage", 2, [](const Options& o) { return runCoverage(o.args[1], o.args[2]); }},
         {"merge-translations", 0,
-         [](const Options&, Component*) {
+         [](const Options&) {
              SystemRuntime runtime;
              mergeTranslations(runtime,
                                [](const std::string& text) { std::printf("%s\n", text.c_str()); });
@@ -332,8 +326,7 @@ int main(int argc, char** argv) {
                                  " argument" + (c.argCount == 1 ? "" : "s")};
             if (c.writesOutput && sameFile(o.args[1], o.args[2]))
                 throw UsageError{"the output " + o.args[2] + " is the input file " + o.args[1]};
-            Component owner;
-            return c.run(o, &owner);
+            return c.run(o);
         }
         throw UsageError{"unknown command " + o.args[0]};
     } catch (const UsageError& e) {
