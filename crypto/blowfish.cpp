@@ -244,7 +244,7 @@ void Blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     }
 }
 
-bool Blowfish::classSelfCheck() {
+bool Blowfish::selfCheck() {
     struct Vector {
         uint8_t key[8], plain[8], cipher[8];
     };

@@ -5,7 +5,7 @@
 
 // A keying that fails leaves the object unkeyed, and the member's destructor frees it.
 DataCipherPass::DataCipherPass(const std::string& passphrase) {
-    m_cipher.setupFromPassphrase(passphrase, Sha1::hashClass());
+    m_cipher.setupFromPassphrase<Sha1>(passphrase);
 }
 
 DataCipherPass::~DataCipherPass() {

@@ -45,23 +45,13 @@ TEST(Blowfish, PublishedVectorsEncipherAndDecipher) {
 }
 
 TEST(Blowfish, ClassQueriesAndSelfCheck) {
-    EXPECT_TRUE(Blowfish::classSelfCheck());
+    EXPECT_TRUE(Blowfish::selfCheck());
+    static_assert(Blowfish::kId == 5 && Blowfish::kMaxKeySize == 448 && Blowfish::kBlockSize == 64);
+    EXPECT_EQ(Blowfish::kAlgorithm, "Blowfish");
+    // Through a base reference the key size answers the same, and a new object is in CBC.
     Blowfish c;
-    EXPECT_TRUE(c.selfCheck());
-    EXPECT_EQ(Blowfish::classId(), 5);
-    EXPECT_EQ(Blowfish::classAlgorithm(), "Blowfish");
-    EXPECT_EQ(Blowfish::classMaxKeySize(), 448);
-    EXPECT_EQ(Blowfish::classBlockSize(), 64);
-    // Through a base pointer the virtual accessors answer the same; writes change nothing.
     BlockCipher& base = c;
-    base.setId(1);
-    base.setAlgorithm("x");
-    base.setMaxKeySize(8);
-    base.setBlockSize(8);
-    EXPECT_EQ(base.id(), 5);
-    EXPECT_EQ(base.algorithm(), "Blowfish");
     EXPECT_EQ(base.maxKeySize(), 448);
-    EXPECT_EQ(base.blockSize(), 64);
     EXPECT_EQ(base.cipherMode(), CipherMode::Cbc);
 }
 

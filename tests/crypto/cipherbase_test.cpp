@@ -37,9 +37,9 @@ template <int Bits, bool FailOnFinish> class FakeHash : public Hash {
 public:
     FakeHash() { ++liveHashes; }
     ~FakeHash() override { --liveHashes; }
-    static int classHashSize() { return Bits; }
-    int hashSize() const override { return Bits; }
+    static constexpr int kHashSize = Bits;
     void startDigest() override { m_hashReady = true; }
+    void wipe() override { m_hashReady = false; }
     void hashBytes(const void*, uint32_t) override {}
     void finishDigest(void* digest) override {
         if (FailOnFinish)
@@ -47,16 +47,11 @@ public:
         for (int i = 0; i < Bits / 8; ++i)
             static_cast<uint8_t*>(digest)[i] = static_cast<uint8_t>(i);
     }
-    static Hash* create() { return new FakeHash; }
-    static const HashClass& hashClass() {
-        static const HashClass c{&classHashSize, &create};
-        return c;
-    }
 };
 
 Blowfish* keyedFromEmptyPassphrase() {
     auto* c = new Blowfish;
-    c->setupFromPassphrase("", Sha1::hashClass());
+    c->setupFromPassphrase<Sha1>("");
     return c;
 }
 
@@ -88,7 +83,7 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
         h.hashText(pass);
         h.finishDigest(digest);
         Blowfish viaPass, viaKey;
-        viaPass.setupFromPassphrase(pass, Sha1::hashClass());
+        viaPass.setupFromPassphrase<Sha1>(pass);
         viaKey.setupKey(digest, 160, nullptr);
         EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
         Bytes cv(8);
@@ -98,7 +93,7 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
     // No bytes hashed for the empty passphrase: the digest is SHA-1 of nothing.
     const Bytes emptyDigest = fromHex("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
     Blowfish a, b;
-    a.setupFromPassphrase("", Sha1::hashClass());
+    a.setupFromPassphrase<Sha1>("");
     b.setupKey(emptyDigest.data(), 160, nullptr);
     EXPECT_EQ(toHex(encipherZeroBlock(a)), toHex(encipherZeroBlock(b)));
 }
@@ -106,7 +101,7 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
 TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
     using Big = FakeHash<512, false>;
     Blowfish viaPass, viaKey;
-    viaPass.setupFromPassphrase("x", Big::hashClass());
+    viaPass.setupFromPassphrase<Big>("x");
     EXPECT_EQ(liveHashes, 0) << "the hash object is freed before returning";
     Bytes key(56);
     for (int i = 0; i < 56; ++i)
@@ -118,14 +113,15 @@ TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
 // Any failure inside is replaced by the one message; the object, keyed before, is unkeyed.
 TEST(CipherBase, PassphraseFailuresAreReplaced) {
     const std::string expected = "Unable to allocate sufficient memory for hash digest";
-    const HashClass* failing[] = {&FakeHash<160, true>::hashClass(), // hashing fails
-                                  &FakeHash<16, false>::hashClass(), // key size 16 is fine...
-                                  &FakeHash<2, false>::hashClass()}; // ...2 bits is rejected
+    using KeyFromPassphrase = void (Blowfish::*)(const std::string&);
+    const KeyFromPassphrase failing[] = {
+        &Blowfish::setupFromPassphrase<FakeHash<160, true>>, // hashing fails
+        &Blowfish::setupFromPassphrase<FakeHash<16, false>>, // key size 16 is fine...
+        &Blowfish::setupFromPassphrase<FakeHash<2, false>>}; // ...2 bits is rejected
     for (int i = 0; i < 3; ++i) {
         Blowfish c;
-        c.setupFromPassphrase("before", Sha1::hashClass());
-        const std::string msg =
-            messageOf<CipherError>([&] { c.setupFromPassphrase("p", *failing[i]); });
+        c.setupFromPassphrase<Sha1>("before");
+        const std::string msg = messageOf<CipherError>([&] { (c.*failing[i])("p"); });
         EXPECT_EQ(liveHashes, 0);
         if (i == 1) {
             EXPECT_EQ(msg, "(no exception)");

@@ -96,10 +96,10 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
             try {
                 switch (call) {
                 case encipherCtr:
-                    k.c.encipherCtr(in.data(), out.data(), count);
+                    k.c.runMode(CipherMode::Ctr, Direction::Encipher, in.data(), out.data(), count);
                     break;
                 case decipherCtr:
-                    k.c.decipherCtr(in.data(), out.data(), count);
+                    k.c.runMode(CipherMode::Ctr, Direction::Decipher, in.data(), out.data(), count);
                     break;
                 case encipherInMode:
                     k.c.encipher(in.data(), out.data(), count);
@@ -188,7 +188,7 @@ TEST(Modes, UnkeyedAndWipedObjectsRaise) {
             for (bool enc : {true, false}) {
                 for (uint32_t n : {0u, 3u, 16u}) {
                     try {
-                        (c->*modeCall(m, enc))(in, out, n);
+                        runMode(*c, m, enc, in, out, n);
                         ADD_FAILURE() << modeName(m) << " did not raise";
                     } catch (const BlockCipherError& e) {
                         EXPECT_STREQ(e.what(), "Cipher not initialized");

@@ -47,18 +47,9 @@ TEST(Sha1, FipsVectors) {
 }
 
 TEST(Sha1, ClassQueriesAndSelfCheck) {
-    EXPECT_TRUE(Sha1::classSelfCheck());
-    EXPECT_EQ(Sha1::classId(), 2);
-    EXPECT_EQ(Sha1::classAlgorithm(), "SHA1");
-    EXPECT_EQ(Sha1::classHashSize(), 160);
-    EXPECT_EQ(Sha1::hashClass().hashSize(), 160);
-    Hash* h = Sha1::hashClass().create();
-    h->setHashSize(8);
-    EXPECT_EQ(h->hashSize(), 160);
-    EXPECT_EQ(h->id(), 2);
-    EXPECT_EQ(h->algorithm(), "SHA1");
-    EXPECT_TRUE(h->selfCheck());
-    delete h;
+    EXPECT_TRUE(Sha1::selfCheck());
+    static_assert(Sha1::kId == 2 && Sha1::kHashSize == 160);
+    EXPECT_EQ(Sha1::kAlgorithm, "SHA1");
 }
 
 // 55 bytes finish in one block, 56..63 need a second block for the length, 64 compress a full

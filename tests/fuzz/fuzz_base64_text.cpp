@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static Blowfish* cipher = [] {
         auto* c = new Blowfish;
-        c->setupFromPassphrase("", Sha1::hashClass());
+        c->setupFromPassphrase<Sha1>("");
         return c;
     }();
     const std::string plain = cipher->decipherText(text);

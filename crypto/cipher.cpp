@@ -1,6 +1,6 @@
-// The shared behaviour of every cipher and hash: key-size checking, passphrase keying, the
-// text operations over Base64 and the chunked stream operations.
-#include "crypto/cipherbase.h"
+// The shared behaviour of every cipher: key-size checking, passphrase keying, the text operations
+// over Base64 and the chunked stream operations.
+#include "crypto/cipher.h"
 
 #include "crypto/base64.h"
 #include "crypto/bytes.h"
@@ -8,18 +8,6 @@
 
 #include <memory>
 #include <vector>
-
-// ============================================================================================
-// Hash
-// ============================================================================================
-
-void Hash::hashText(const std::string& text) {
-    hashBytes(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-// ============================================================================================
-// Cipher
-// ============================================================================================
 
 void Cipher::setupKey(const void* key, uint32_t sizeBits, const void* iv) {
     if (m_keyReady)
@@ -53,7 +41,8 @@ std::string Cipher::decipherText(const std::string& text) {
     return result;
 }
 
-void Cipher::setupFromPassphrase(const std::string& passphrase, const HashClass& hashClass) {
+void Cipher::keyFromPassphrase(const std::string& passphrase, int hashSize,
+                               const std::function<std::unique_ptr<Hash>()>& makeHash) {
     if (m_keyReady)
         wipe();
     std::vector<uint8_t> digest;
@@ -63,15 +52,12 @@ void Cipher::setupFromPassphrase(const std::string& passphrase, const HashClass&
         ~DigestWiper() { wipeBytes(d.data(), 0xFF, d.size()); }
     } wiper{digest};
     try {
-        const int hashSize = hashClass.hashSize();
         if (hashSize < 0)
             throw CipherError("negative hash size");
         digest.resize(static_cast<std::size_t>(hashSize) / 8);
         {
             // Made for this one digest and freed before keying.
-            std::unique_ptr<Hash> hash(hashClass.create());
-            if (!hash)
-                throw CipherError("no hash object");
+            const std::unique_ptr<Hash> hash = makeHash();
             hash->startDigest();
             hash->hashText(passphrase);
             hash->finishDigest(digest.data());
@@ -117,60 +103,4 @@ uint32_t Cipher::processStream(Stream& input, Stream& output, uint32_t size, boo
     if (size % chunkSize != 0)
         pass(size % chunkSize);
     return total;
-}
-
-// ============================================================================================
-// BlockCipher
-// ============================================================================================
-
-void BlockCipher::encipher(const void* in, void* out, uint32_t count) {
-    switch (m_cipherMode) {
-    case CipherMode::Cbc:
-        encipherCbc(in, out, count);
-        break;
-    case CipherMode::Cfb8Bit:
-        encipherCfb8Bit(in, out, count);
-        break;
-    case CipherMode::CfbBlock:
-        encipherCfbBlock(in, out, count);
-        break;
-    case CipherMode::Ofb:
-        encipherOfb(in, out, count);
-        break;
-    case CipherMode::Ctr:
-        encipherCtr(in, out, count);
-        break;
-    }
-}
-
-void BlockCipher::decipher(const void* in, void* out, uint32_t count) {
-    switch (m_cipherMode) {
-    case CipherMode::Cbc:
-        decipherCbc(in, out, count);
-        break;
-    case CipherMode::Cfb8Bit:
-        decipherCfb8Bit(in, out, count);
-        break;
-    case CipherMode::CfbBlock:
-        decipherCfbBlock(in, out, count);
-        break;
-    case CipherMode::Ofb:
-        decipherOfb(in, out, count);
-        break;
-    case CipherMode::Ctr:
-        decipherCtr(in, out, count);
-        break;
-    }
-}
-
-std::string BlockCipher::encipherText(const std::string& text) {
-    std::string result(text.size(), '\0');
-    encipherCfb8Bit(text.data(), result.data(), static_cast<uint32_t>(text.size()));
-    return encodeBase64Text(result);
-}
-
-std::string BlockCipher::decipherText(const std::string& text) {
-    std::string result = decodeBase64Text(text);
-    decipherCfb8Bit(result.data(), result.data(), static_cast<uint32_t>(result.size()));
-    return result;
 }
