@@ -32,7 +32,7 @@ void ours(benchmark::State& state, CipherMode mode, Direction direction) {
     c.setupKey(kEy, 160, nullptr);
     auto data = testData();
     for (auto _ : state) {
-        c.runMode(mode, direction, data.data(), data.data(), dataSize);
+        c.runMode(mode, direction, {data.data(), dataSize}, {data.data(), dataSize});
         benchmark::ClobberMemory();
     }
     finish(state);

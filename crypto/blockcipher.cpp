@@ -2,23 +2,24 @@
 #include "crypto/blockcipher.h"
 
 #include "crypto/base64.h"
+#include "crypto/bytes.h"
 
-void BlockCipher::encipher(const void* in, void* out, uint32_t count) {
-    runMode(m_cipherMode, Direction::Encipher, in, out, count);
+void BlockCipher::encipher(std::span<const uint8_t> in, std::span<uint8_t> out) {
+    runMode(m_cipherMode, Direction::Encipher, in, out);
 }
 
-void BlockCipher::decipher(const void* in, void* out, uint32_t count) {
-    runMode(m_cipherMode, Direction::Decipher, in, out, count);
+void BlockCipher::decipher(std::span<const uint8_t> in, std::span<uint8_t> out) {
+    runMode(m_cipherMode, Direction::Decipher, in, out);
 }
 
 std::string BlockCipher::encipherText(const std::string& text) {
     std::string result(text.size(), '\0');
-    runMode(CipherMode::Cfb8Bit, Direction::Encipher, text.data(), result.data(), text.size());
+    runMode(CipherMode::Cfb8Bit, Direction::Encipher, asBytes(text), asWritableBytes(result));
     return encodeBase64Text(result);
 }
 
 std::string BlockCipher::decipherText(const std::string& text) {
     std::string result = decodeBase64Text(text);
-    runMode(CipherMode::Cfb8Bit, Direction::Decipher, result.data(), result.data(), result.size());
+    runMode(CipherMode::Cfb8Bit, Direction::Decipher, asBytes(result), asWritableBytes(result));
     return result;
 }

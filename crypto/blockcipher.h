@@ -9,8 +9,8 @@
 
 #include "crypto/cipher.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The chaining mode that encipher() and decipher() use.
@@ -25,16 +25,17 @@ public:
     void setCipherMode(CipherMode mode) { m_cipherMode = mode; }
 
     // runMode in cipherMode(); the chain is not restarted.
-    void encipher(const void* in, void* out, uint32_t count) override;
-    void decipher(const void* in, void* out, uint32_t count) override;
+    void encipher(std::span<const uint8_t> in, std::span<uint8_t> out) override;
+    void decipher(std::span<const uint8_t> in, std::span<uint8_t> out) override;
     // Always CFB 8-bit, whatever cipherMode() says; calls chain on from one to the next.
     std::string encipherText(const std::string& text) override;
     std::string decipherText(const std::string& text) override;
 
-    // count bytes from in to out through mode in the given direction, on the object's running
-    // chain (which goes on from call to call, also across a change of mode). in may equal out.
-    virtual void runMode(CipherMode mode, Direction direction, const void* in, void* out,
-                         std::size_t count) = 0;
+    // in.size() bytes from in into the start of out through mode in the given direction, on the
+    // object's running chain (which goes on from call to call, also across a change of mode).
+    // in may be out; buffers that overlap partially are not supported.
+    virtual void runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
+                         std::span<uint8_t> out) = 0;
 
     virtual void loadIv(const void* iv) = 0;
     virtual void getChainVector(void* dest) = 0;

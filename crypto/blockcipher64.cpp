@@ -138,11 +138,12 @@ void BlockCipher64::cipherTail(const uint8_t* in, uint8_t* out, std::size_t r) {
 // The one choice of mode
 // ============================================================================================
 
-void BlockCipher64::runMode(CipherMode mode, Direction direction, const void* in, void* out,
-                            std::size_t count) {
+void BlockCipher64::runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
+                            std::span<uint8_t> out) {
     checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    const std::size_t count = in.size();
     switch (mode) {
     case CipherMode::Cbc:
         cbc(direction, src, dst, count);

@@ -28,8 +28,8 @@ public:
     void getChainVector(void* dest) override;
 
     // Unkeyed: BlockCipherError "Cipher not initialized", nothing written (also for count 0).
-    void runMode(CipherMode mode, Direction direction, const void* in, void* out,
-                 std::size_t count) override;
+    void runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
+                 std::span<uint8_t> out) override;
 
     // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
     // IV at the stream's start), with the tail rule for a short last block as in CBC.

@@ -4,7 +4,6 @@
 
 #include "crypto/base64.h"
 #include "crypto/bytes.h"
-#include "platform/stream.h"
 
 #include <memory>
 #include <vector>
@@ -26,18 +25,18 @@ void Cipher::wipe() {
     m_keyReady = false;
 }
 
-void Cipher::encipher(const void*, void*, uint32_t) {}
-void Cipher::decipher(const void*, void*, uint32_t) {}
+void Cipher::encipher(std::span<const uint8_t>, std::span<uint8_t>) {}
+void Cipher::decipher(std::span<const uint8_t>, std::span<uint8_t>) {}
 
 std::string Cipher::encipherText(const std::string& text) {
     std::string result(text.size(), '\0');
-    encipher(text.data(), result.data(), static_cast<uint32_t>(text.size()));
+    encipher(asBytes(text), asWritableBytes(result));
     return encodeBase64Text(result);
 }
 
 std::string Cipher::decipherText(const std::string& text) {
     std::string result = decodeBase64Text(text);
-    decipher(result.data(), result.data(), static_cast<uint32_t>(result.size()));
+    decipher(asBytes(result), asWritableBytes(result));
     return result;
 }
 
@@ -69,16 +68,17 @@ void Cipher::keyFromPassphrase(const std::string& passphrase, int hashSize,
     }
 }
 
-uint32_t Cipher::encipherStream(Stream& input, Stream& output, uint32_t size) {
-    return processStream(input, output, size, true);
+uint64_t Cipher::encipherStream(uint64_t size, const ReadBytes& read, const WriteBytes& write) {
+    return processStream(size, read, write, true);
 }
 
-uint32_t Cipher::decipherStream(Stream& input, Stream& output, uint32_t size) {
-    return processStream(input, output, size, false);
+uint64_t Cipher::decipherStream(uint64_t size, const ReadBytes& read, const WriteBytes& write) {
+    return processStream(size, read, write, false);
 }
 
-uint32_t Cipher::processStream(Stream& input, Stream& output, uint32_t size, bool enciphering) {
-    constexpr uint32_t chunkSize = 8192;
+uint64_t Cipher::processStream(uint64_t size, const ReadBytes& read, const WriteBytes& write,
+                               bool enciphering) {
+    constexpr std::size_t chunkSize = 8192;
     uint8_t buffer[chunkSize];
     // The buffer holds plain text for a while; leave nothing of it on the stack.
     struct BufferWiper {
@@ -86,19 +86,20 @@ uint32_t Cipher::processStream(Stream& input, Stream& output, uint32_t size, boo
         ~BufferWiper() { wipeBytes(b, 0, chunkSize); }
     } wiper{buffer};
 
-    uint32_t total = 0;
-    auto pass = [&](uint32_t want) {
-        uint32_t n = input.read(buffer, want);
-        if (n > want) // a stream never gets to claim more than the buffer took
+    uint64_t total = 0;
+    auto pass = [&](std::size_t want) {
+        std::size_t n = read(std::span<uint8_t>(buffer, want));
+        if (n > want) // a reader never gets to claim more than the buffer took
             n = want;
         total += n;
+        const std::span<uint8_t> chunk(buffer, n);
         if (enciphering)
-            encipher(buffer, buffer, n);
+            encipher(chunk, chunk);
         else
-            decipher(buffer, buffer, n);
-        output.write(buffer, n);
+            decipher(chunk, chunk);
+        write(chunk);
     };
-    for (uint32_t i = 0; i < size / chunkSize; ++i)
+    for (uint64_t i = 0; i < size / chunkSize; ++i)
         pass(chunkSize);
     if (size % chunkSize != 0)
         pass(size % chunkSize);

@@ -1,5 +1,5 @@
 // The cipher base: keying (from a key or from a passphrase through a hash), wiping, the byte, text
-// and stream operations. A concrete cipher is a final class that states its facts as constants
+// and chunked operations. A concrete cipher is a final class that states its facts as constants
 // (kId, kAlgorithm, kMaxKeySize in bits); maxKeySize() answers the last of them for code that
 // holds only a Cipher, as the keying does.
 //
@@ -12,12 +12,12 @@
 #include "crypto/cryptoerror.h"
 #include "crypto/hash.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
-
-class Stream;
 
 class Cipher {
 public:
@@ -38,9 +38,9 @@ public:
     // Overwrites key material and clears keyReady. Never raises.
     virtual void wipe();
     virtual void restart() {}
-    // in may equal out; the output is as long as the input.
-    virtual void encipher(const void* in, void* out, uint32_t count);
-    virtual void decipher(const void* in, void* out, uint32_t count);
+    // in.size() bytes from in into the start of out, which holds at least as many; in may be out.
+    virtual void encipher(std::span<const uint8_t> in, std::span<uint8_t> out);
+    virtual void decipher(std::span<const uint8_t> in, std::span<uint8_t> out);
     // Bytes -> Base64 text, and back.
     virtual std::string encipherText(const std::string& text);
     virtual std::string decipherText(const std::string& text);
@@ -53,11 +53,17 @@ public:
                           [] { return std::unique_ptr<Hash>(new HashType); });
     }
 
+    // Where the chunked operations take their bytes from and put them: read fills the start of
+    // the buffer it is given and returns how many bytes it put there (fewer at the end); write
+    // takes every byte it is given.
+    using ReadBytes = std::function<std::size_t(std::span<uint8_t> buffer)>;
+    using WriteBytes = std::function<void(std::span<const uint8_t> bytes)>;
+
     // Reads size bytes in chunks of 8192 through one buffer, ciphers each chunk in place and
     // writes it out. The number of reads is fixed by size: a short read does not end the loop.
     // Returns the number of bytes actually read.
-    uint32_t encipherStream(Stream& input, Stream& output, uint32_t size);
-    uint32_t decipherStream(Stream& input, Stream& output, uint32_t size);
+    uint64_t encipherStream(uint64_t size, const ReadBytes& read, const WriteBytes& write);
+    uint64_t decipherStream(uint64_t size, const ReadBytes& read, const WriteBytes& write);
 
     bool keyReady() const { return m_keyReady; }
 
@@ -72,5 +78,6 @@ private:
     // setupFromPassphrase's work: hashSizeBits from the hash class, makeHash for its one object.
     void keyFromPassphrase(const std::string& passphrase, int hashSizeBits,
                            const std::function<std::unique_ptr<Hash>()>& makeHash);
-    uint32_t processStream(Stream& input, Stream& output, uint32_t size, bool encipher);
+    uint64_t processStream(uint64_t size, const ReadBytes& read, const WriteBytes& write,
+                           bool enciphering);
 };

@@ -25,7 +25,7 @@ public:
     virtual uint32_t millisecondsSinceMidnightUtc() = 0;
 };
 
-// The generator behind Random: Mersenne Twister draws reduced to 0..k-1 without bias.
+// The generator behind random(): Mersenne Twister draws reduced to 0..k-1 without bias.
 class RandomGenerator {
 public:
     explicit RandomGenerator(uint32_t initialSeed = 5489u) { seed(initialSeed); }
@@ -51,7 +51,7 @@ public:
         m_processMessages = std::move(callback);
     }
     // The window plugs in a pause that still answers the desktop (its liveness checks and
-    // repaints) while no handler of the program runs; without it Sleep is the thread's sleep.
+    // repaints) while no handler of the program runs; without it sleep() is the thread's sleep.
     void setSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
 
     void processMessages() override;

@@ -214,9 +214,9 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
             b->setCipherMode(mode);
             d->setCipherMode(mode);
             MemoryStream in(plain), out;
-            EXPECT_EQ(a->encipherStream(in, out, size), size);
+            EXPECT_EQ(a->encipherStream(size, in.reader(), out.writer()), size);
             Bytes expected = plain;
-            b->encipher(expected.data(), expected.data(), size);
+            b->encipher(expected, expected);
             EXPECT_EQ(toHex(out.data()), toHex(expected));
             std::vector<uint32_t> reads(size / 8192, 8192);
             if (size % 8192)
@@ -224,7 +224,7 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
             EXPECT_EQ(in.readRequests, reads);
 
             MemoryStream cipherIn(out.data()), back;
-            EXPECT_EQ(d->decipherStream(cipherIn, back, size), size);
+            EXPECT_EQ(d->decipherStream(size, cipherIn.reader(), back.writer()), size);
             EXPECT_EQ(toHex(back.data()), toHex(plain));
         }
     }
@@ -238,18 +238,19 @@ TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
         std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase());
         MemoryStream in(plain), out;
         in.maxRead = 1003;
-        EXPECT_EQ(a->encipherStream(in, out, 20000), 3 * 1003u);
+        EXPECT_EQ(a->encipherStream(20000, in.reader(), out.writer()), 3 * 1003u);
         EXPECT_EQ(in.readRequests, (std::vector<uint32_t>{8192, 8192, 20000 - 2 * 8192}));
         // Each chunk is its own call, so each 1003-byte piece ends in a CBC tail.
         Bytes expected(plain.begin(), plain.begin() + 3 * 1003);
         for (int i = 0; i < 3; ++i)
-            b->encipher(&expected[1003 * i], &expected[1003 * i], 1003);
+            b->encipher(std::span(expected).subspan(1003 * i, 1003),
+                        std::span(expected).subspan(1003 * i, 1003));
         EXPECT_EQ(toHex(out.data()), toHex(expected));
     }
     {
         std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase());
         MemoryStream in(Bytes(plain.begin(), plain.begin() + 100)), out;
-        EXPECT_EQ(a->encipherStream(in, out, 20000), 100u);
+        EXPECT_EQ(a->encipherStream(20000, in.reader(), out.writer()), 100u);
         EXPECT_EQ(in.readRequests.size(), 3u);
         EXPECT_EQ(out.data().size(), 100u);
     }
@@ -258,11 +259,11 @@ TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
 TEST(CipherBase, StreamsOnUnkeyedObject) {
     Blowfish c;
     MemoryStream in(Bytes(100, 7)), out;
-    EXPECT_EQ(c.encipherStream(in, out, 0), 0u);
-    EXPECT_EQ(c.decipherStream(in, out, 0), 0u);
+    EXPECT_EQ(c.encipherStream(0, in.reader(), out.writer()), 0u);
+    EXPECT_EQ(c.decipherStream(0, in.reader(), out.writer()), 0u);
     EXPECT_TRUE(in.readRequests.empty());
     EXPECT_EQ(out.writeCalls, 0);
-    EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherStream(in, out, 50); }),
+    EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherStream(50, in.reader(), out.writer()); }),
               "Cipher not initialized");
     EXPECT_EQ(in.readRequests, std::vector<uint32_t>{50}) << "the first chunk is read";
     EXPECT_EQ(out.writeCalls, 0) << "but nothing written";

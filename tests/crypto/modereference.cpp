@@ -98,9 +98,9 @@ Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
     return out;
 }
 
-void runMode(BlockCipher64& c, CipherMode m, bool encipher, const void* in, void* out,
+void runMode(BlockCipher64& c, CipherMode m, bool encipher, const uint8_t* in, uint8_t* out,
              std::size_t count) {
-    c.runMode(m, encipher ? Direction::Encipher : Direction::Decipher, in, out, count);
+    c.runMode(m, encipher ? Direction::Encipher : Direction::Decipher, {in, count}, {out, count});
 }
 
 std::vector<std::size_t> testLengths() {

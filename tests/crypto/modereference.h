@@ -32,7 +32,7 @@ struct ReferenceModes {
 };
 
 // The object's run of a mode in a direction.
-void runMode(BlockCipher64& c, CipherMode m, bool encipher, const void* in, void* out,
+void runMode(BlockCipher64& c, CipherMode m, bool encipher, const uint8_t* in, uint8_t* out,
              std::size_t count);
 
 // A 64-bit cipher that supplies nothing but the two block primitives (Blowfish's, from an inner

@@ -7,6 +7,7 @@
 #include "conversation/phrasetable.h"
 #include "datafiles/datafileerror.h"
 #include "datafiles/dictionaryfile.h"
+#include "datafiles/dictionarylayout.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
@@ -146,7 +147,7 @@ bool sameFile(const std::string& input, const std::string& output) {
 std::string readWholeFile(const std::string& path) {
     FileStream in(path, FileStream::OpenRead);
     std::string text(in.size(), '\0');
-    text.resize(in.read(text.data(), static_cast<uint32_t>(text.size())));
+    text.resize(in.read({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
     return text;
 }
 
