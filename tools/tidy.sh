@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checked-in .clang-tidy over every C++ source of a configured build
-# folder (default build/, which needs compile_commands.json), two files at a time. Any finding
-# fails the run.
+# Runs clang-tidy with the checked-in .clang-tidy over the program's and the tools' C++ sources
+# (app, conversation, crypto, datafiles, dictionary, platform, tools) as a configured build folder
+# compiles them (default build/, which needs compile_commands.json), two files at a time. Any
+# finding fails the run. The tests and benches are left out to keep the run to a few minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -13,9 +14,10 @@ fi
 mapfile -t files < <(python3 - "$build/compile_commands.json" "$(pwd)" <<'PY'
 import json, sys
 root = sys.argv[2] + "/"
+folders = {"app", "conversation", "crypto", "datafiles", "dictionary", "platform", "tools"}
 for entry in json.load(open(sys.argv[1])):
     f = entry["file"]
-    if f.startswith(root) and not f[len(root):].split("/")[0].startswith("build"):
+    if f.startswith(root) and f[len(root):].split("/")[0] in folders:
         print(f)
 PY
 )
