@@ -21,7 +21,6 @@
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
 #include "dictionary/spellingsuggester.h"
-#include "platform/component.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -42,7 +41,7 @@ class QtIdleTimer;
 class QtMemo;
 class Runtime;
 
-class MainWindow : public QMainWindow, public Component {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Runs startUp() (the start-up sequence, in the current working directory) before it

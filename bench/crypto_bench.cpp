@@ -27,30 +27,28 @@ void finish(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * dataSize);
 }
 
-using Op = void (BlockCipher64::*)(const void*, void*, uint32_t);
-
-void ours(benchmark::State& state, Op op) {
+void ours(benchmark::State& state, CipherMode mode, Direction direction) {
     Blowfish c;
     c.setupKey(kEy, 160, nullptr);
     auto data = testData();
     for (auto _ : state) {
-        (c.*op)(data.data(), data.data(), dataSize);
+        c.runMode(mode, direction, {data.data(), dataSize}, {data.data(), dataSize});
         benchmark::ClobberMemory();
     }
     finish(state);
 }
 
 void BM_Ours_CBC_Encipher(benchmark::State& s) {
-    ours(s, &BlockCipher64::encipherCbc);
+    ours(s, CipherMode::Cbc, Direction::Encipher);
 }
 void BM_Ours_CBC_Decipher(benchmark::State& s) {
-    ours(s, &BlockCipher64::decipherCbc);
+    ours(s, CipherMode::Cbc, Direction::Decipher);
 }
 void BM_Ours_CFB8_Decipher(benchmark::State& s) {
-    ours(s, &BlockCipher64::decipherCfb8Bit);
+    ours(s, CipherMode::Cfb8Bit, Direction::Decipher);
 }
 void BM_Ours_CFB8_Encipher(benchmark::State& s) {
-    ours(s, &BlockCipher64::encipherCfb8Bit);
+    ours(s, CipherMode::Cfb8Bit, Direction::Encipher);
 }
 
 // The yardstick for CFB 8-bit: one block encipherment per byte, each waiting on the previous.
@@ -92,7 +90,7 @@ void BM_OpenSsl_CBC_Decipher(benchmark::State& s) {
 void BM_Ours_SetupFromPassphrase(benchmark::State& state) {
     Blowfish c;
     for (auto _ : state) {
-        c.setupFromPassphrase("", Sha1::hashClass());
+        c.setupFromPassphrase<Sha1>("");
         benchmark::DoNotOptimize(c.initVector()[0]);
     }
 }

@@ -13,7 +13,6 @@
 #include "datafiles/settings.h"
 #include "datafiles/startup.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 #include "platform/runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -107,9 +106,8 @@ const fs::path& benchFolder() {
         makeSources(d, 30);
         fs::path old = fs::current_path();
         fs::current_path(d);
-        Component owner;
-        convertPhraseSource("", &owner);
-        convertDictionarySource("", &owner);
+        convertPhraseSource("");
+        convertDictionarySource("");
         fs::remove("data.txt");
         fs::remove("data2.txt");
         fs::current_path(old);
@@ -121,13 +119,12 @@ const fs::path& benchFolder() {
 void BM_StartupSequence(benchmark::State& state) {
     fs::current_path(benchFolder());
     SystemRuntime runtime;
-    Component owner;
     PhraseTable phrases;
     for (auto _ : state) {
         DictionaryLines lines;
         ConversationLog log(runtime, [] {});
         DriveSettings drives;
-        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
+        runStartupSequence(runtime, phrases, lines, log, drives);
         benchmark::DoNotOptimize(lines.lineCount());
         state.PauseTiming();
         phrases.clear(); // the destructors of lines and log run here too, untimed
@@ -139,9 +136,8 @@ void BM_StartupSequence(benchmark::State& state) {
 // Only the dictionary step's deciphering, into memory.
 void BM_DictionaryDecipher(benchmark::State& state) {
     fs::current_path(benchFolder());
-    Component owner;
     for (auto _ : state)
-        benchmark::DoNotOptimize(decipherDictionaryText("data2.dat", "", &owner).size());
+        benchmark::DoNotOptimize(decipherDictionaryText("data2.dat", "").size());
     state.SetBytesProcessed(state.iterations() * fs::file_size("data2.dat"));
 }
 

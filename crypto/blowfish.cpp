@@ -116,7 +116,7 @@ template <int W>
 
 } // namespace
 
-Blowfish::Blowfish(Component* owner) : BlockCipher64(owner) {
+Blowfish::Blowfish() {
     wipeBytes(m_sBoxes, 0xFF, sizeof m_sBoxes);
     wipeBytes(m_pArray, 0xFF, sizeof m_pArray);
 }
@@ -244,7 +244,7 @@ void Blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
     }
 }
 
-bool Blowfish::classSelfCheck() {
+bool Blowfish::selfCheck() {
     struct Vector {
         uint8_t key[8], plain[8], cipher[8];
     };
@@ -256,7 +256,7 @@ bool Blowfish::classSelfCheck() {
          {0x01, 0xA1, 0xD6, 0xD0, 0x39, 0x77, 0x67, 0x42},
          {0x59, 0xC6, 0x82, 0x45, 0xEB, 0x05, 0x28, 0x2B}},
     };
-    Blowfish cipher(nullptr);
+    Blowfish cipher;
     bool ok = true;
     for (const Vector& v : vectors) {
         uint8_t scratch[8];

@@ -7,9 +7,10 @@
 // the same tables as any all-zero key (00000000, for instance).
 #pragma once
 
-#include "crypto/blockciphers.h"
+#include "crypto/blockcipher64.h"
 
 #include <cstdint>
+#include <string_view>
 
 // The published initial values (hexadecimal digits of pi); defined in blowfish_tables.cpp.
 extern const uint32_t kInitialPArray[18];
@@ -17,20 +18,17 @@ extern const uint32_t kInitialSBoxes[4][256];
 
 class Blowfish final : public BlockCipher64 {
 public:
-    // The tables start as Wipe leaves them: every byte 0xFF.
-    explicit Blowfish(Component* owner = nullptr);
+    // The tables start as wipe leaves them: every byte 0xFF.
+    Blowfish();
     ~Blowfish() override;
 
-    static int classId() { return 5; }
-    static std::string classAlgorithm() { return "Blowfish"; }
-    static int classMaxKeySize() { return 448; }
+    static constexpr int kId = 5;
+    static constexpr std::string_view kAlgorithm = "Blowfish";
+    static constexpr int kMaxKeySize = 448; // bits
     // Two vectors of the published ECB set, enciphered and deciphered.
-    static bool classSelfCheck();
+    static bool selfCheck();
 
-    int id() const override { return classId(); }
-    std::string algorithm() const override { return classAlgorithm(); }
-    int maxKeySize() const override { return classMaxKeySize(); }
-    bool selfCheck() const override { return classSelfCheck(); }
+    int maxKeySize() const override { return kMaxKeySize; }
 
     // Overwrites the tables with 0xFF, then the IV and chain (BlockCipher64).
     void wipe() override;

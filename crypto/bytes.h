@@ -1,12 +1,16 @@
 // The small byte vocabulary of the cipher library: big-endian loads and stores (every multi-byte
-// value inside the library is big-endian whatever the processor) and the one wipe helper through
-// which key material, digests and scratch buffers are overwritten.
+// value inside the library is big-endian whatever the processor), the bytes of a string as a
+// span, and the one wipe helper through which key material, digests and scratch buffers are
+// overwritten.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
 
 inline uint32_t load32be(const void* p) {
     uint32_t v;
@@ -34,6 +38,14 @@ inline void store64be(void* p, uint64_t v) {
     if constexpr (std::endian::native == std::endian::little)
         v = __builtin_bswap64(v);
     std::memcpy(p, &v, 8);
+}
+
+inline std::span<const uint8_t> asBytes(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+inline std::span<uint8_t> asWritableBytes(std::string& text) {
+    return {reinterpret_cast<uint8_t*>(text.data()), text.size()};
 }
 
 // Fills count bytes at p with value. The empty asm tells the compiler the memory is still looked

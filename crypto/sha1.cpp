@@ -12,16 +12,7 @@ inline uint32_t rotl(uint32_t x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
-Hash* createSha1(Component* owner) {
-    return new Sha1(owner);
-}
-
 } // namespace
-
-const HashClass& Sha1::hashClass() {
-    static const HashClass descriptor{&Sha1::classHashSize, &createSha1};
-    return descriptor;
-}
 
 Sha1::~Sha1() {
     if (m_hashReady)
@@ -125,12 +116,12 @@ void Sha1::compressBlock() {
     wipeBytes(m_blockBuffer, 0, sizeof m_blockBuffer);
 }
 
-bool Sha1::classSelfCheck() {
+bool Sha1::selfCheck() {
     static const uint8_t digestA[20] = {0xA9, 0x99, 0x3E, 0x36, 0x47, 0x06, 0x81, 0x6A, 0xBA, 0x3E,
                                         0x25, 0x71, 0x78, 0x50, 0xC2, 0x6C, 0x9C, 0xD0, 0xD8, 0x9D};
     static const uint8_t digestB[20] = {0x84, 0x98, 0x3E, 0x44, 0x1C, 0x3B, 0xD2, 0x6E, 0xBA, 0xAE,
                                         0x4A, 0xA1, 0xF9, 0x51, 0x29, 0xE5, 0xE5, 0x46, 0x70, 0xF1};
-    Sha1 hash(nullptr);
+    Sha1 hash;
     uint8_t scratch[20];
     hash.startDigest();
     hash.hashText("abc");

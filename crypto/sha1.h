@@ -1,29 +1,24 @@
-// SHA-1 exactly as FIPS 180-1 gives it, as a hash component: start, feed bytes any number of
+// SHA-1 exactly as FIPS 180-1 gives it, as a hash object: start, feed bytes any number of
 // times, finish into a 20-byte digest. Finishing or wiping leaves every field zero; the const
 // accessors let that be checked from outside.
 #pragma once
 
-#include "crypto/cipherbase.h"
+#include "crypto/cryptoerror.h"
+#include "crypto/hash.h"
 
 #include <cstdint>
+#include <string_view>
 
 class Sha1 final : public Hash {
 public:
-    explicit Sha1(Component* owner = nullptr) : Hash(owner) {}
+    Sha1() = default;
     ~Sha1() override;
 
-    static int classId() { return 2; }
-    static std::string classAlgorithm() { return "SHA1"; }
-    static int classHashSize() { return 160; }
+    static constexpr int kId = 2;
+    static constexpr std::string_view kAlgorithm = "SHA1";
+    static constexpr int kHashSize = 160; // bits
     // Known answers of FIPS 180-1 Appendices A and B.
-    static bool classSelfCheck();
-    // The descriptor handed to Cipher::setupFromPassphrase.
-    static const HashClass& hashClass();
-
-    int id() const override { return classId(); }
-    std::string algorithm() const override { return classAlgorithm(); }
-    int hashSize() const override { return classHashSize(); }
-    bool selfCheck() const override { return classSelfCheck(); }
+    static bool selfCheck();
 
     void startDigest() override;
     // Raises HashError "Hash not initialized" unless started; writes 20 bytes, then wipes.

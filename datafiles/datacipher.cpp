@@ -3,17 +3,11 @@
 
 #include "crypto/sha1.h"
 
-DataCipherPass::DataCipherPass(Component* owner, const std::string& passphrase)
-    : m_cipher(new Blowfish(owner)) {
-    try {
-        m_cipher->setupFromPassphrase(passphrase, Sha1::hashClass());
-    } catch (...) {
-        delete m_cipher;
-        throw;
-    }
+// A keying that fails leaves the object unkeyed, and the member's destructor frees it.
+DataCipherPass::DataCipherPass(const std::string& passphrase) {
+    m_cipher.setupFromPassphrase<Sha1>(passphrase);
 }
 
 DataCipherPass::~DataCipherPass() {
-    m_cipher->wipe();
-    delete m_cipher;
+    m_cipher.wipe();
 }

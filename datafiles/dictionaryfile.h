@@ -1,6 +1,7 @@
 // The dictionary file: "data2.dat", the dictionary text enciphered as one CBC stream (the short
 // last block by the tail rule; no header, no padding, exactly as long as the text), and
-// "data2.txt", the plain text it is made from on a first start.
+// "data2.txt", the plain text it is made from on a first start. The ciphering is in
+// dictionaryfile.cpp, the load in dictionaryload.cpp.
 //
 // Loading deciphers "data2.dat" in memory straight into DictionaryLines. No plain copy of the
 // dictionary is written to disk at any point of a load.
@@ -8,40 +9,31 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 class DictionaryLines;
-class Component;
 
 // Enciphers the file srcPath into dstPath (created, replacing any file). srcPath is opened first,
 // so when it cannot be opened no dstPath is made. Messages: "Cannot open file %s",
 // "Cannot create file %s", with the full path.
 void encipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner);
+                            const std::string& passphrase);
 
 // The reverse, for the content maker: srcPath deciphered into the file dstPath.
 void decipherDictionaryFile(const std::string& srcPath, const std::string& dstPath,
-                            const std::string& passphrase, Component* owner);
+                            const std::string& passphrase);
 
 // The deciphered text of srcPath, in memory.
-std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase,
-                                   Component* owner);
-
-// The dictionary's layout: the text opens with a separator line ("~~~"), the line after it is a
-// headword (not a separator), and its last line (less one final line end) is a separator. This
-// is what a cut-short, emptied or damaged file, or one deciphered under another passphrase,
-// lacks. Raises "Damaged dictionary file %s" with path when text does not have it.
-void checkDictionaryLayout(std::string_view text, const std::string& path);
+std::string decipherDictionaryText(const std::string& srcPath, const std::string& passphrase);
 
 // "data2.txt" of the working directory into "data2.dat" of the working directory. The source is
 // left in place; start-up removes it once the dictionary has loaded from "data2.dat".
-void convertDictionarySource(const std::string& passphrase, Component* owner);
+void convertDictionarySource(const std::string& passphrase);
 
 // Deciphers "data2.dat" of the working directory into lines. Raises "Cannot open file %s" when
 // it cannot be read, "Text exceeds memo capacity" when the text does not fit and "Damaged
-// dictionary file %s" when the deciphered text does not have the dictionary's layout (below);
-// lines keep their old content on a failure.
-void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase, Component* owner);
+// dictionary file %s" when the deciphered text does not have the dictionary's layout
+// (dictionarylayout.h); lines keep their old content on a failure.
+void loadDictionaryFile(DictionaryLines& lines, const std::string& passphrase);
 
 // The chunk of the deciphering work of a load, in bytes (a multiple of the 8-byte block).
 inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
@@ -52,5 +44,4 @@ inline constexpr size_t kDictionaryChunkBytes = 128 * 1024;
 // before the lines are touched.
 // Every split gives the same lines and the same failures at the same points.
 void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
-                        const std::string& passphrase, Component* owner, unsigned workers,
-                        size_t chunkBytes);
+                        const std::string& passphrase, unsigned workers, size_t chunkBytes);

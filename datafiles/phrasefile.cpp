@@ -46,10 +46,10 @@ PhraseLoadStats fillPhraseTable(PhraseTable& table, NextLine nextLine, AtEnd atE
 
 // Every step on source or target names its file when it fails.
 void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, Component* owner) {
+                        const std::string& passphrase) {
     TextFile source;
     onDataFile(srcPath, [&] { source.openRead(srcPath); });
-    DataCipherPass cipher(owner, passphrase);
+    DataCipherPass cipher(passphrase);
     TextFile target;
     onDataFile(dstPath, [&] { target.rewrite(dstPath); }); // in place only once complete
     target.setFlushEachLine(false); // one write per buffer; close() reports a failure
@@ -63,10 +63,10 @@ void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
 }
 
 void decipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, Component* owner) {
+                        const std::string& passphrase) {
     TextFile source;
     onDataFile(srcPath, [&] { source.openRead(srcPath); });
-    DataCipherPass cipher(owner, passphrase);
+    DataCipherPass cipher(passphrase);
     TextFile target;
     onDataFile(dstPath, [&] { target.rewrite(dstPath); }); // in place only once complete
     target.setFlushEachLine(false);
@@ -79,13 +79,13 @@ void decipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
     onDataFile(srcPath, [&] { source.close(); });
 }
 
-void convertPhraseSource(const std::string& passphrase, Component* owner) {
-    encipherPhraseFile(currentDirPath("data.txt"), currentDirPath("data.dat"), passphrase, owner);
+void convertPhraseSource(const std::string& passphrase) {
+    encipherPhraseFile(currentDirPath("data.txt"), currentDirPath("data.dat"), passphrase);
 }
 
 PhraseLoadStats loadPhraseFile(PhraseTable& table, TextFile& dataFile,
-                               const std::string& passphrase, Component* owner) {
-    DataCipherPass cipher(owner, passphrase);
+                               const std::string& passphrase) {
+    DataCipherPass cipher(passphrase);
     const std::string path = currentDirPath("data.dat");
     onDataFile(path, [&] { dataFile.openRead(path); });
     return fillPhraseTable(
@@ -94,11 +94,11 @@ PhraseLoadStats loadPhraseFile(PhraseTable& table, TextFile& dataFile,
 }
 
 PhraseLoadStats loadPhraseSource(PhraseTable& table, const std::string& srcPath,
-                                 const std::string& passphrase, Component* owner) {
+                                 const std::string& passphrase) {
     TextFile source;
     onDataFile(srcPath, [&] { source.openRead(srcPath); });
-    DataCipherPass writer(owner, passphrase);
-    DataCipherPass reader(owner, passphrase);
+    DataCipherPass writer(passphrase);
+    DataCipherPass reader(passphrase);
     // The conversion's loop runs at least once, so the enciphered file has at least one line,
     // and the load reads it to its end: nextLine stops handing out lines when the source does.
     bool first = true;

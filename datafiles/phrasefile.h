@@ -10,7 +10,6 @@
 #include <string>
 
 class PhraseTable;
-class Component;
 class TextFile;
 
 struct PhraseLoadStats {
@@ -26,15 +25,15 @@ struct PhraseLoadStats {
 // created, so an unreadable source leaves dstPath untouched. Failures raise InOutError; those
 // of this file and the others below are DataFileError, naming the file.
 void encipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, Component* owner);
+                        const std::string& passphrase);
 
 // The reverse, for the content maker: every line of srcPath deciphered in order by one object and
 // written to dstPath with CR LF, as many lines as srcPath has.
 void decipherPhraseFile(const std::string& srcPath, const std::string& dstPath,
-                        const std::string& passphrase, Component* owner);
+                        const std::string& passphrase);
 
 // "data.txt" of the working directory into "data.dat" of the working directory.
-void convertPhraseSource(const std::string& passphrase, Component* owner);
+void convertPhraseSource(const std::string& passphrase);
 
 // Opens "data.dat" of the working directory into dataFile and fills table from it, group by
 // group: a group's lines go to slots 0, 1, ... and the empty text that ends it into the slot
@@ -44,10 +43,10 @@ void convertPhraseSource(const std::string& passphrase, Component* owner);
 // keep what they held. A failure part-way leaves the groups read so far in the table, which is
 // why the caller's table is filled rather than a new one returned.
 PhraseLoadStats loadPhraseFile(PhraseTable& table, TextFile& dataFile,
-                               const std::string& passphrase, Component* owner);
+                               const std::string& passphrase);
 
 // Fills table from a plain source as if it had been converted and then loaded: every line
 // trimmed, enciphered and deciphered again by the same pair of passes. Writes no file; used to
 // check a data folder without touching it.
 PhraseLoadStats loadPhraseSource(PhraseTable& table, const std::string& srcPath,
-                                 const std::string& passphrase, Component* owner);
+                                 const std::string& passphrase);

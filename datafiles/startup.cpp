@@ -23,7 +23,7 @@ namespace {
 // left by a start that was killed after making it and before removing the text: the same bytes
 // as the dictionary deciphered. Such a copy of the dictionary in plain text would otherwise stay
 // for good. A text that differs from it (the user's own, a newer source) is left alone.
-bool isLeftoverSource(const std::string& passphrase, Component* owner) {
+bool isLeftoverSource(const std::string& passphrase) {
     const std::string textPath = currentDirPath("data2.txt");
     const std::string dictionaryPath = currentDirPath("data2.dat");
     struct stat text {
@@ -33,7 +33,7 @@ bool isLeftoverSource(const std::string& passphrase, Component* owner) {
         return false;
     std::string plain;
     try {
-        plain = decipherDictionaryText(dictionaryPath, passphrase, owner);
+        plain = decipherDictionaryText(dictionaryPath, passphrase);
     } catch (const Exception&) {
         return false;
     }
@@ -59,7 +59,7 @@ bool isLeftoverSource(const std::string& passphrase, Component* owner) {
 } // namespace
 
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, DriveSettings& drives, Component* owner) {
+                        ConversationLog& log, DriveSettings& drives) {
     runtime.randomize(runtime.millisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
@@ -69,18 +69,18 @@ void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines&
     const std::string passphrase = dataPassphrase();
 
     if (fileExists(currentDirPath("data.txt")))
-        convertPhraseSource(passphrase, owner);
+        convertPhraseSource(passphrase);
     TextFile phraseFile;
-    loadPhraseFile(phrases, phraseFile, passphrase, owner);
+    loadPhraseFile(phrases, phraseFile, passphrase);
 
     bool madeDictionary = false;
     if (!fileExists(currentDirPath("data2.dat"))) {
-        convertDictionarySource(passphrase, owner);
+        convertDictionarySource(passphrase);
         madeDictionary = true;
     }
-    loadDictionaryFile(lines, passphrase, owner);
+    loadDictionaryFile(lines, passphrase);
     // The plain text served only to make "data2.dat"; from now on that file is the dictionary.
-    if (madeDictionary || isLeftoverSource(passphrase, owner))
+    if (madeDictionary || isLeftoverSource(passphrase))
         deleteFile(currentDirPath("data2.txt"));
 
     phraseFile.close();

@@ -24,10 +24,9 @@ class ConversationLog;
 class DictionaryLines;
 class PhraseTable;
 class Runtime;
-class Component;
 struct DriveSettings;
 
-// Fills phrases (a new, empty table), lines and drives, opens log; owner owns the cipher object of
-// each pass while the pass runs.
+// Fills phrases (a new, empty table), lines and drives, opens log. Each pass over an enciphered
+// file makes, wipes and frees its own cipher object.
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, DriveSettings& drives, Component* owner);
+                        ConversationLog& log, DriveSettings& drives);

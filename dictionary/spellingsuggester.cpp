@@ -359,7 +359,7 @@ void SpellingSuggester::build() {
     try {
         FileStream in(m_frequencyPath, FileStream::OpenRead);
         list.resize(in.size());
-        list.resize(in.read(list.data(), static_cast<uint32_t>(list.size())));
+        list.resize(in.read({reinterpret_cast<uint8_t*>(list.data()), list.size()}));
     } catch (const std::exception&) {
         list.clear(); // no list: every word counts as unlisted
     }

@@ -3,7 +3,6 @@
 # file and the changelog. Everything is generated under ${CMAKE_BINARY_DIR}/packaging.
 #
 #   cmake --build build --target package   ->  build/sovel_<version>_amd64.deb
-include(GNUInstallDirs)
 
 # The release these files describe; the version itself is project()'s.
 set(SOVEL_RELEASE_DATE 2026-12-17)

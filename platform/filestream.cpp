@@ -46,9 +46,10 @@ FileStream::~FileStream() {
         fileio::close(m_fd);
 }
 
-uint32_t FileStream::read(void* buffer, uint32_t count) {
-    auto* out = static_cast<char*>(buffer);
-    uint32_t done = 0;
+std::size_t FileStream::read(std::span<uint8_t> buffer) {
+    uint8_t* out = buffer.data();
+    const std::size_t count = buffer.size();
+    std::size_t done = 0;
     while (m_fd >= 0 && done < count) {
         ssize_t n = fileio::read(m_fd, out + done, count - done);
         if (n < 0 && errno == EINTR)
@@ -57,23 +58,23 @@ uint32_t FileStream::read(void* buffer, uint32_t count) {
             throw InOutError(inOutCodeFromErrno(errno, m_path));
         if (n == 0)
             break;
-        done += static_cast<uint32_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     return done;
 }
 
-uint32_t FileStream::write(const void* buffer, uint32_t count) {
-    const auto* in = static_cast<const char*>(buffer);
-    uint32_t done = 0;
+void FileStream::write(std::span<const uint8_t> bytes) {
+    const uint8_t* in = bytes.data();
+    const std::size_t count = bytes.size();
+    std::size_t done = 0;
     while (done < count) {
         ssize_t n = m_fd >= 0 ? fileio::write(m_fd, in + done, count - done) : (errno = EBADF, -1);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             throw InOutError(inOutCodeFromErrno(n < 0 ? errno : ENOSPC, m_path));
-        done += static_cast<uint32_t>(n);
+        done += static_cast<std::size_t>(n);
     }
-    return done;
 }
 
 uint64_t FileStream::size() const {

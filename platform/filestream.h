@@ -1,20 +1,21 @@
 // Byte file streams: a file opened for reading or created for writing, read and written at the
-// current position through Stream. The data-file passes run the cipher's stream operations over
-// these. A created file is written under a temporary name and put in place by a successful
-// close(); until then, and for good when anything fails, a file of that name keeps its old
-// content. Opening for reading takes only a regular file and never blocks. Opening and creating
-// fail with "Cannot open file %s" / "Cannot create file %s" (the full
-// path); a failed read or write raises too, so a full disk never passes as success.
+// current position. The data-file passes feed the cipher's chunked operations from these. A created
+// file is written under a temporary name and put in place by a successful close(); until then, and
+// for good when anything fails, a file of that name keeps its old content. Opening for reading
+// takes only a regular file and never blocks. Opening and creating fail with "Cannot open file %s"
+// / "Cannot create file %s" (the full path); a failed read or write raises too, so a full disk
+// never passes as success.
 #pragma once
 
-#include "platform/stream.h"
-
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class ReplacementFile;
 
-class FileStream : public Stream {
+class FileStream {
 public:
     enum Mode {
         OpenRead, // an existing file, read only
@@ -22,16 +23,17 @@ public:
     };
 
     FileStream(const std::string& path, Mode mode);
-    ~FileStream() override;
+    ~FileStream();
 
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Reads until count bytes are in or the file ends: a short result means the end was reached.
-    uint32_t read(void* buffer, uint32_t count) override;
-    // Writes all count bytes or raises (the message of the failure, e.g. "Disk full").
-    uint32_t write(const void* buffer, uint32_t count) override;
-    uint64_t size() const override;
+    // Reads until the buffer is full or the file ends, and returns the bytes read: a short result
+    // means the end was reached.
+    std::size_t read(std::span<uint8_t> buffer);
+    // Writes every byte or raises (the message of the failure, e.g. "Disk full").
+    void write(std::span<const uint8_t> bytes);
+    uint64_t size() const;
 
     // Closes the file (a created one is flushed to disk and put in place); a failure that only
     // shows at closing (delayed write errors) raises.

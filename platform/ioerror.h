@@ -1,7 +1,7 @@
 // The failure of a text-file operation: an input/output error number and the message that goes
-// with it. These numbers and messages are what the program has always reported (2 for a file not
-// found, 5 for access denied, 100 for a read beyond the end, ...), so they stay as they are;
-// operating-system errors (errno values) are translated to them here, once.
+// with it. The program reports its own fixed set of numbers and messages (2 for a file not found,
+// 5 for access denied, 100 for a read beyond the end, ...), whatever the system; operating-system
+// errors (errno values) are translated to them here, once.
 #pragma once
 
 #include "platform/exception.h"

@@ -30,7 +30,7 @@ public:
     std::string line(int i) const;
 };
 
-// A memo that holds its text in a string. Every Refresh is recorded with the text and the caret
+// A memo that holds its text in a string. Every refresh() is recorded with the text and the caret
 // at that moment (the tests read the sequence of frames a user would have seen).
 class TextMemo : public Memo {
 public:

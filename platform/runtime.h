@@ -29,7 +29,7 @@ public:
     virtual void waitingForFolder(bool waiting) { (void)waiting; }
 };
 
-// The generator behind Random: Mersenne Twister draws reduced to 0..k-1 without bias.
+// The generator behind random(): Mersenne Twister draws reduced to 0..k-1 without bias.
 class RandomGenerator {
 public:
     explicit RandomGenerator(uint32_t initialSeed = 5489u) { seed(initialSeed); }
@@ -55,7 +55,7 @@ public:
         m_processMessages = std::move(callback);
     }
     // The window plugs in a pause that still answers the desktop (its liveness checks and
-    // repaints) while no handler of the program runs; without it Sleep is the thread's sleep.
+    // repaints) while no handler of the program runs; without it sleep() is the thread's sleep.
     void setSleep(std::function<void(int milliseconds)> callback) { m_sleep = std::move(callback); }
     // The window plugs in what the user sees while a start waits for its folder.
     void setWaitingForFolder(std::function<void(bool waiting)> callback) {

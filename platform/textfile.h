@@ -53,18 +53,18 @@ public:
     // Reads again from the first line.
     void restart();
 
-    // Writes text followed by CR LF. With FlushEachLine (the default) the line reaches the
+    // Writes text followed by CR LF. With flushEachLine on (the default) the line reaches the
     // operating system before the call returns, so a failure (a full disk) is reported on the
     // line that met it. Without it lines collect in a buffer that is written when full, on
     // flush() and on close().
     void writeLine(std::string_view text);
     void flush();
     void setFlushEachLine(bool on) { m_flushEachLine = on; }
-    // With SyncEachLine every line is also flushed to the disk (fdatasync) before writeLine
+    // With syncEachLine on, every line is also flushed to the disk (fdatasync) before writeLine
     // returns, so a power cut loses no line that was written.
     void setSyncEachLine(bool on) { m_syncEachLine = on; }
 
-    // Writes what is buffered and closes (after Rewrite: puts the new file in place); a file
+    // Writes what is buffered and closes (after rewrite: puts the new file in place); a file
     // that is not open fails with 103.
     void close();
     bool isOpen() const { return m_fd >= 0; }
@@ -85,7 +85,7 @@ private:
     bool m_append = false; // writes go to the end of the file
     bool m_flushEachLine = true;
     bool m_syncEachLine = false;
-    std::unique_ptr<ReplacementFile> m_replacement; // set between Rewrite and Close
+    std::unique_ptr<ReplacementFile> m_replacement; // set between rewrite() and close()
     bool m_atEnd = false; // met the end of the data or a Ctrl-Z at a line start
     std::vector<char> m_buffer;
     size_t m_pos = 0;  // reading: next unread byte in m_buffer

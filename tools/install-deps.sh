@@ -4,7 +4,7 @@
 # With --list it only prints the package names, one a line.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format
+    build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libgl-dev libx11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl
     xvfb xauth xdotool xclip x11-apps x11-utils imagemagick fonts-liberation2

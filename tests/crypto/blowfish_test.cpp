@@ -45,23 +45,13 @@ TEST(Blowfish, PublishedVectorsEncipherAndDecipher) {
 }
 
 TEST(Blowfish, ClassQueriesAndSelfCheck) {
-    EXPECT_TRUE(Blowfish::classSelfCheck());
+    EXPECT_TRUE(Blowfish::selfCheck());
+    static_assert(Blowfish::kId == 5 && Blowfish::kMaxKeySize == 448 && Blowfish::kBlockSize == 64);
+    EXPECT_EQ(Blowfish::kAlgorithm, "Blowfish");
+    // Through a base reference the key size answers the same, and a new object is in CBC.
     Blowfish c;
-    EXPECT_TRUE(c.selfCheck());
-    EXPECT_EQ(Blowfish::classId(), 5);
-    EXPECT_EQ(Blowfish::classAlgorithm(), "Blowfish");
-    EXPECT_EQ(Blowfish::classMaxKeySize(), 448);
-    EXPECT_EQ(Blowfish::classBlockSize(), 64);
-    // Through a base pointer the virtual accessors answer the same; writes change nothing.
     BlockCipher& base = c;
-    base.setId(1);
-    base.setAlgorithm("x");
-    base.setMaxKeySize(8);
-    base.setBlockSize(8);
-    EXPECT_EQ(base.id(), 5);
-    EXPECT_EQ(base.algorithm(), "Blowfish");
     EXPECT_EQ(base.maxKeySize(), 448);
-    EXPECT_EQ(base.blockSize(), 64);
     EXPECT_EQ(base.cipherMode(), CipherMode::Cbc);
 }
 
@@ -193,15 +183,25 @@ TEST(Blowfish, ARefusedKeyingLeavesNoKey) {
     }
 }
 
-// The destructor of a keyed object wipes it; the owner frees what it still owns.
-TEST(Blowfish, OwnerFreesItsCiphers) {
-    Component owner;
-    auto* c = new Blowfish(&owner);
+// The destructor of a keyed object wipes it: the storage it leaves behind holds 0xFF where the
+// tables, the IV and the chain were (the wipe must survive the object's end).
+TEST(Blowfish, DestructorWipesAKeyedObject) {
+    alignas(Blowfish) unsigned char storage[sizeof(Blowfish)];
+    auto* c = new (storage) Blowfish;
     const Bytes key = fromHex("0123456789ABCDEF");
     c->setupKey(key.data(), 64, nullptr);
-    EXPECT_EQ(owner.componentCount(), 1);
-    delete c;
-    EXPECT_EQ(owner.componentCount(), 0);
-    new Blowfish(&owner); // freed by owner's destructor (ASan would report a leak)
-    EXPECT_EQ(owner.componentCount(), 1);
+    auto at = [&](const void* p) { return static_cast<const unsigned char*>(p) - storage; };
+    const std::pair<std::ptrdiff_t, std::ptrdiff_t> parts[] = {{at(c->sBoxes()), 4096},
+                                                               {at(c->pArray()), 72},
+                                                               {at(c->initVector()), 8},
+                                                               {at(c->chainVector()), 8}};
+    auto allFF = [&](std::ptrdiff_t from, std::ptrdiff_t n) {
+        return std::all_of(storage + from, storage + from + n,
+                           [](unsigned char b) { return b == 0xFF; });
+    };
+    for (const auto& [from, n] : parts)
+        EXPECT_FALSE(allFF(from, n)) << "keyed: offset " << from;
+    c->~Blowfish();
+    for (const auto& [from, n] : parts)
+        EXPECT_TRUE(allFF(from, n)) << "destroyed: offset " << from;
 }

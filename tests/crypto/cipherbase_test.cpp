@@ -30,20 +30,16 @@ template <class E> std::string messageOf(const std::function<void()>& call) {
 }
 
 // Stand-in hash classes: a 512-bit "digest" of bytes 0..63, one that fails while finishing,
-// and one too small to key with. They count live objects and note their owner.
+// and one too small to key with. They count live objects.
 int liveHashes = 0;
-Component* lastHashOwner = nullptr;
 
 template <int Bits, bool FailOnFinish> class FakeHash : public Hash {
 public:
-    explicit FakeHash(Component* owner) : Hash(owner) {
-        ++liveHashes;
-        lastHashOwner = owner;
-    }
+    FakeHash() { ++liveHashes; }
     ~FakeHash() override { --liveHashes; }
-    static int classHashSize() { return Bits; }
-    int hashSize() const override { return Bits; }
+    static constexpr int kHashSize = Bits;
     void startDigest() override { m_hashReady = true; }
+    void wipe() override { m_hashReady = false; }
     void hashBytes(const void*, uint32_t) override {}
     void finishDigest(void* digest) override {
         if (FailOnFinish)
@@ -51,16 +47,11 @@ public:
         for (int i = 0; i < Bits / 8; ++i)
             static_cast<uint8_t*>(digest)[i] = static_cast<uint8_t>(i);
     }
-    static Hash* create(Component* owner) { return new FakeHash(owner); }
-    static const HashClass& hashClass() {
-        static const HashClass c{&classHashSize, &create};
-        return c;
-    }
 };
 
-Blowfish* keyedFromEmptyPassphrase(Component* owner = nullptr) {
-    auto* c = new Blowfish(owner);
-    c->setupFromPassphrase("", Sha1::hashClass());
+Blowfish* keyedFromEmptyPassphrase() {
+    auto* c = new Blowfish;
+    c->setupFromPassphrase<Sha1>("");
     return c;
 }
 
@@ -92,7 +83,7 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
         h.hashText(pass);
         h.finishDigest(digest);
         Blowfish viaPass, viaKey;
-        viaPass.setupFromPassphrase(pass, Sha1::hashClass());
+        viaPass.setupFromPassphrase<Sha1>(pass);
         viaKey.setupKey(digest, 160, nullptr);
         EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
         Bytes cv(8);
@@ -102,19 +93,16 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
     // No bytes hashed for the empty passphrase: the digest is SHA-1 of nothing.
     const Bytes emptyDigest = fromHex("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
     Blowfish a, b;
-    a.setupFromPassphrase("", Sha1::hashClass());
+    a.setupFromPassphrase<Sha1>("");
     b.setupKey(emptyDigest.data(), 160, nullptr);
     EXPECT_EQ(toHex(encipherZeroBlock(a)), toHex(encipherZeroBlock(b)));
 }
 
 TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
     using Big = FakeHash<512, false>;
-    Component owner;
-    Blowfish viaPass(&owner), viaKey;
-    viaPass.setupFromPassphrase("x", Big::hashClass());
-    EXPECT_EQ(lastHashOwner, &viaPass) << "the hash object is owned by the cipher";
-    EXPECT_EQ(liveHashes, 0) << "and freed before returning";
-    EXPECT_EQ(viaPass.componentCount(), 0);
+    Blowfish viaPass, viaKey;
+    viaPass.setupFromPassphrase<Big>("x");
+    EXPECT_EQ(liveHashes, 0) << "the hash object is freed before returning";
     Bytes key(56);
     for (int i = 0; i < 56; ++i)
         key[i] = static_cast<uint8_t>(i);
@@ -125,14 +113,15 @@ TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
 // Any failure inside is replaced by the one message; the object, keyed before, is unkeyed.
 TEST(CipherBase, PassphraseFailuresAreReplaced) {
     const std::string expected = "Unable to allocate sufficient memory for hash digest";
-    const HashClass* failing[] = {&FakeHash<160, true>::hashClass(), // hashing fails
-                                  &FakeHash<16, false>::hashClass(), // key size 16 is fine...
-                                  &FakeHash<2, false>::hashClass()}; // ...2 bits is rejected
+    using KeyFromPassphrase = void (Blowfish::*)(const std::string&);
+    const KeyFromPassphrase failing[] = {
+        &Blowfish::setupFromPassphrase<FakeHash<160, true>>, // hashing fails
+        &Blowfish::setupFromPassphrase<FakeHash<16, false>>, // key size 16 is fine...
+        &Blowfish::setupFromPassphrase<FakeHash<2, false>>}; // ...2 bits is rejected
     for (int i = 0; i < 3; ++i) {
         Blowfish c;
-        c.setupFromPassphrase("before", Sha1::hashClass());
-        const std::string msg =
-            messageOf<CipherError>([&] { c.setupFromPassphrase("p", *failing[i]); });
+        c.setupFromPassphrase<Sha1>("before");
+        const std::string msg = messageOf<CipherError>([&] { (c.*failing[i])("p"); });
         EXPECT_EQ(liveHashes, 0);
         if (i == 1) {
             EXPECT_EQ(msg, "(no exception)");
@@ -225,9 +214,9 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
             b->setCipherMode(mode);
             d->setCipherMode(mode);
             MemoryStream in(plain), out;
-            EXPECT_EQ(a->encipherStream(in, out, size), size);
+            EXPECT_EQ(a->encipherStream(size, in.reader(), out.writer()), size);
             Bytes expected = plain;
-            b->encipher(expected.data(), expected.data(), size);
+            b->encipher(expected, expected);
             EXPECT_EQ(toHex(out.data()), toHex(expected));
             std::vector<uint32_t> reads(size / 8192, 8192);
             if (size % 8192)
@@ -235,7 +224,7 @@ TEST(CipherBase, StreamsMatchOneCallAndRoundTrip) {
             EXPECT_EQ(in.readRequests, reads);
 
             MemoryStream cipherIn(out.data()), back;
-            EXPECT_EQ(d->decipherStream(cipherIn, back, size), size);
+            EXPECT_EQ(d->decipherStream(size, cipherIn.reader(), back.writer()), size);
             EXPECT_EQ(toHex(back.data()), toHex(plain));
         }
     }
@@ -249,18 +238,19 @@ TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
         std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase()), b(keyedFromEmptyPassphrase());
         MemoryStream in(plain), out;
         in.maxRead = 1003;
-        EXPECT_EQ(a->encipherStream(in, out, 20000), 3 * 1003u);
+        EXPECT_EQ(a->encipherStream(20000, in.reader(), out.writer()), 3 * 1003u);
         EXPECT_EQ(in.readRequests, (std::vector<uint32_t>{8192, 8192, 20000 - 2 * 8192}));
         // Each chunk is its own call, so each 1003-byte piece ends in a CBC tail.
         Bytes expected(plain.begin(), plain.begin() + 3 * 1003);
         for (int i = 0; i < 3; ++i)
-            b->encipher(&expected[1003 * i], &expected[1003 * i], 1003);
+            b->encipher(std::span(expected).subspan(1003 * i, 1003),
+                        std::span(expected).subspan(1003 * i, 1003));
         EXPECT_EQ(toHex(out.data()), toHex(expected));
     }
     {
         std::unique_ptr<Blowfish> a(keyedFromEmptyPassphrase());
         MemoryStream in(Bytes(plain.begin(), plain.begin() + 100)), out;
-        EXPECT_EQ(a->encipherStream(in, out, 20000), 100u);
+        EXPECT_EQ(a->encipherStream(20000, in.reader(), out.writer()), 100u);
         EXPECT_EQ(in.readRequests.size(), 3u);
         EXPECT_EQ(out.data().size(), 100u);
     }
@@ -269,21 +259,12 @@ TEST(CipherBase, StreamsWithShortReadsAndShortInput) {
 TEST(CipherBase, StreamsOnUnkeyedObject) {
     Blowfish c;
     MemoryStream in(Bytes(100, 7)), out;
-    EXPECT_EQ(c.encipherStream(in, out, 0), 0u);
-    EXPECT_EQ(c.decipherStream(in, out, 0), 0u);
+    EXPECT_EQ(c.encipherStream(0, in.reader(), out.writer()), 0u);
+    EXPECT_EQ(c.decipherStream(0, in.reader(), out.writer()), 0u);
     EXPECT_TRUE(in.readRequests.empty());
     EXPECT_EQ(out.writeCalls, 0);
-    EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherStream(in, out, 50); }),
+    EXPECT_EQ(messageOf<BlockCipherError>([&] { c.decipherStream(50, in.reader(), out.writer()); }),
               "Cipher not initialized");
     EXPECT_EQ(in.readRequests, std::vector<uint32_t>{50}) << "the first chunk is read";
     EXPECT_EQ(out.writeCalls, 0) << "but nothing written";
-}
-
-// A keyed Blowfish, still keyed when its owner goes, is wiped and freed by the owner.
-TEST(CipherBase, OwnerFreesAKeyedCipher) {
-    auto* owner = new Component;
-    Blowfish* c = keyedFromEmptyPassphrase(owner);
-    EXPECT_EQ(owner->componentCount(), 1);
-    EXPECT_TRUE(c->keyReady());
-    delete owner; // LeakSanitizer reports the cipher if it is not freed
 }

@@ -76,21 +76,21 @@ Bytes randomBytes(std::mt19937_64& rng, std::size_t n) {
     return b;
 }
 
-uint32_t MemoryStream::read(void* buffer, uint32_t count) {
+std::size_t MemoryStream::read(std::span<uint8_t> buffer) {
+    const auto count = static_cast<uint32_t>(buffer.size());
     readRequests.push_back(count);
     const std::size_t n = std::min<std::size_t>(std::min(count, maxRead), m_data.size() - m_pos);
     if (n)
-        std::memcpy(buffer, m_data.data() + m_pos, n);
+        std::memcpy(buffer.data(), m_data.data() + m_pos, n);
     m_pos += n;
-    return static_cast<uint32_t>(n);
+    return n;
 }
 
-uint32_t MemoryStream::write(const void* buffer, uint32_t count) {
+void MemoryStream::write(std::span<const uint8_t> bytes) {
     ++writeCalls;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    if (m_pos + count > m_data.size())
-        m_data.resize(m_pos + count);
-    std::memcpy(m_data.data() + m_pos, p, count);
-    m_pos += count;
-    return count;
+    if (m_pos + bytes.size() > m_data.size())
+        m_data.resize(m_pos + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(m_data.data() + m_pos, bytes.data(), bytes.size());
+    m_pos += bytes.size();
 }

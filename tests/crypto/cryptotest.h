@@ -1,9 +1,9 @@
 // Helpers for the cipher library tests: hex conversion, the vector-file reader, random bytes from
-// the shared seeded generator (tests/support/seededrandom.h), and memory streams that can hand
-// out short reads.
+// the shared seeded generator (tests/support/seededrandom.h), and memory streams for the chunked
+// operations that can hand out short reads.
 #pragma once
 
-#include "platform/stream.h"
+#include "crypto/cipher.h"
 #include "tests/support/seededrandom.h"
 
 #include <cstdint>
@@ -32,14 +32,20 @@ std::vector<VectorRecord> readVectorFile(const std::string& name);
 // n bytes drawn from the generator.
 Bytes randomBytes(std::mt19937_64& rng, std::size_t n);
 
-// A growable byte buffer read and written at its position.
-class MemoryStream : public Stream {
+// A growable byte buffer read and written at its position; reader() and writer() hand it to the
+// cipher's chunked operations.
+class MemoryStream {
 public:
     MemoryStream() = default;
     explicit MemoryStream(Bytes data) : m_data(std::move(data)) {}
-    uint32_t read(void* buffer, uint32_t count) override;
-    uint32_t write(const void* buffer, uint32_t count) override;
-    uint64_t size() const override { return m_data.size(); }
+    std::size_t read(std::span<uint8_t> buffer);
+    void write(std::span<const uint8_t> bytes);
+    Cipher::ReadBytes reader() {
+        return [this](std::span<uint8_t> buffer) { return read(buffer); };
+    }
+    Cipher::WriteBytes writer() {
+        return [this](std::span<const uint8_t> bytes) { write(bytes); };
+    }
 
     const Bytes& data() const { return m_data; }
     std::vector<uint32_t> readRequests; // every count asked of Read, in order

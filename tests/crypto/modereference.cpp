@@ -98,14 +98,9 @@ Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
     return out;
 }
 
-ModeCall modeCall(CipherMode m, bool encipher) {
-    static const ModeCall enc[] = {&BlockCipher64::encipherCbc, &BlockCipher64::encipherCfb8Bit,
-                                   &BlockCipher64::encipherCfbBlock, &BlockCipher64::encipherOfb,
-                                   &BlockCipher64::encipherCtr};
-    static const ModeCall dec[] = {&BlockCipher64::decipherCbc, &BlockCipher64::decipherCfb8Bit,
-                                   &BlockCipher64::decipherCfbBlock, &BlockCipher64::decipherOfb,
-                                   &BlockCipher64::decipherCtr};
-    return encipher ? enc[static_cast<int>(m)] : dec[static_cast<int>(m)];
+void runMode(BlockCipher64& c, CipherMode m, bool encipher, const uint8_t* in, uint8_t* out,
+             std::size_t count) {
+    c.runMode(m, encipher ? Direction::Encipher : Direction::Decipher, {in, count}, {out, count});
 }
 
 std::vector<std::size_t> testLengths() {

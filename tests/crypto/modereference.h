@@ -31,16 +31,16 @@ struct ReferenceModes {
     Bytes run(CipherMode mode, bool encipher, const Bytes& in);
 };
 
-// The object's call for a mode and direction.
-using ModeCall = void (BlockCipher64::*)(const void*, void*, uint32_t);
-ModeCall modeCall(CipherMode m, bool encipher);
+// The object's run of a mode in a direction.
+void runMode(BlockCipher64& c, CipherMode m, bool encipher, const uint8_t* in, uint8_t* out,
+             std::size_t count);
 
 // A 64-bit cipher that supplies nothing but the two block primitives (Blowfish's, from an inner
 // object keyed alike): every mode then runs through the base class's one-block-at-a-time
 // defaults, which Blowfish never uses but any other cipher would.
 class UnbatchedBlowfish : public BlockCipher64 {
 public:
-    int maxKeySize() const override { return Blowfish::classMaxKeySize(); }
+    int maxKeySize() const override { return Blowfish::kMaxKeySize; }
     void wipe() override {
         m_blowfish.wipe();
         BlockCipher64::wipe();
@@ -64,11 +64,11 @@ template <class CipherType> struct KeyedAs {
     }
     Bytes run(CipherMode m, bool encipher, const Bytes& in) {
         Bytes out(in.size());
-        (c.*modeCall(m, encipher))(in.data(), out.data(), static_cast<uint32_t>(in.size()));
+        runMode(c, m, encipher, in.data(), out.data(), in.size());
         return out;
     }
     Bytes runInPlace(CipherMode m, bool encipher, Bytes buf) {
-        (c.*modeCall(m, encipher))(buf.data(), buf.data(), static_cast<uint32_t>(buf.size()));
+        runMode(c, m, encipher, buf.data(), buf.data(), buf.size());
         return buf;
     }
     Bytes cv() {

@@ -96,16 +96,18 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
             try {
                 switch (call) {
                 case encipherCtr:
-                    k.c.encipherCtr(in.data(), out.data(), count);
+                    k.c.runMode(CipherMode::Ctr, Direction::Encipher, {in.data(), count},
+                                {out.data(), count});
                     break;
                 case decipherCtr:
-                    k.c.decipherCtr(in.data(), out.data(), count);
+                    k.c.runMode(CipherMode::Ctr, Direction::Decipher, {in.data(), count},
+                                {out.data(), count});
                     break;
                 case encipherInMode:
-                    k.c.encipher(in.data(), out.data(), count);
+                    k.c.encipher({in.data(), count}, {out.data(), count});
                     break;
                 case decipherInMode:
-                    k.c.decipher(in.data(), out.data(), count);
+                    k.c.decipher({in.data(), count}, {out.data(), count});
                     break;
                 }
                 FAIL() << "the call was not stopped";
@@ -159,19 +161,19 @@ TEST(Modes, DispatchFollowsCipherModeAndKeepsTheChain) {
         Keyed viaMode, direct;
         viaMode.c.setCipherMode(m);
         Bytes out(plain.size());
-        viaMode.c.encipher(plain.data(), out.data(), static_cast<uint32_t>(plain.size()));
+        viaMode.c.encipher(plain, out);
         EXPECT_EQ(toHex(out), toHex(direct.run(m, true, plain))) << modeName(m);
         Bytes back(out.size());
-        viaMode.c.decipher(out.data(), back.data(), static_cast<uint32_t>(out.size()));
+        viaMode.c.decipher(out, back);
         EXPECT_EQ(toHex(back), toHex(direct.run(m, false, out))) << modeName(m);
         EXPECT_EQ(toHex(viaMode.cv()), toHex(direct.cv())) << modeName(m);
     }
     Keyed a, b;
     a.c.setCipherMode(CipherMode::Ofb);
     Bytes out(8);
-    a.c.encipher(plain.data(), out.data(), 8);
+    a.c.encipher(std::span(plain).first(8), out);
     a.c.setCipherMode(CipherMode::Cbc);
-    a.c.encipher(plain.data() + 8, out.data(), 8);
+    a.c.encipher(std::span(plain).subspan(8, 8), out);
     b.run(CipherMode::Ofb, true, Bytes(plain.begin(), plain.begin() + 8));
     EXPECT_EQ(toHex(out),
               toHex(b.run(CipherMode::Cbc, true, Bytes(plain.begin() + 8, plain.begin() + 16))));
@@ -188,7 +190,7 @@ TEST(Modes, UnkeyedAndWipedObjectsRaise) {
             for (bool enc : {true, false}) {
                 for (uint32_t n : {0u, 3u, 16u}) {
                     try {
-                        (c->*modeCall(m, enc))(in, out, n);
+                        runMode(*c, m, enc, in, out, n);
                         ADD_FAILURE() << modeName(m) << " did not raise";
                     } catch (const BlockCipherError& e) {
                         EXPECT_STREQ(e.what(), "Cipher not initialized");
@@ -199,8 +201,8 @@ TEST(Modes, UnkeyedAndWipedObjectsRaise) {
         EXPECT_THROW(c->restart(), BlockCipherError);
         EXPECT_THROW(c->loadIv(in), BlockCipherError);
         EXPECT_THROW(c->getChainVector(out), BlockCipherError);
-        EXPECT_THROW(c->encipher(in, out, 0), BlockCipherError);
-        EXPECT_THROW(c->decipher(in, out, 0), BlockCipherError);
+        EXPECT_THROW(c->encipher({in, 0}, {out, 0}), BlockCipherError);
+        EXPECT_THROW(c->decipher({in, 0}, {out, 0}), BlockCipherError);
         EXPECT_TRUE(std::all_of(out, out + 16, [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::all_of(c->chainVector(), c->chainVector() + 8,
                                 [](uint8_t b) { return b == 0xFF; }));

@@ -1,5 +1,5 @@
 // SHA-1: FIPS 180-1 known answers, the lengths around the padding boundary against OpenSSL,
-// feeding in pieces, the wiped state after finishing, and the not-ready errors.
+// feeding in pieces, the wiped state after finishing and destruction, and the not-ready errors.
 #include "crypto/sha1.h"
 #include "cryptotest.h"
 
@@ -47,18 +47,9 @@ TEST(Sha1, FipsVectors) {
 }
 
 TEST(Sha1, ClassQueriesAndSelfCheck) {
-    EXPECT_TRUE(Sha1::classSelfCheck());
-    EXPECT_EQ(Sha1::classId(), 2);
-    EXPECT_EQ(Sha1::classAlgorithm(), "SHA1");
-    EXPECT_EQ(Sha1::classHashSize(), 160);
-    EXPECT_EQ(Sha1::hashClass().hashSize(), 160);
-    Hash* h = Sha1::hashClass().create(nullptr);
-    h->setHashSize(8);
-    EXPECT_EQ(h->hashSize(), 160);
-    EXPECT_EQ(h->id(), 2);
-    EXPECT_EQ(h->algorithm(), "SHA1");
-    EXPECT_TRUE(h->selfCheck());
-    delete h;
+    EXPECT_TRUE(Sha1::selfCheck());
+    static_assert(Sha1::kId == 2 && Sha1::kHashSize == 160);
+    EXPECT_EQ(Sha1::kAlgorithm, "SHA1");
 }
 
 // 55 bytes finish in one block, 56..63 need a second block for the length, 64 compress a full
@@ -107,6 +98,27 @@ TEST(Sha1, EveryFieldIsZeroAfterFinishAndWipe) {
     h.hashText(msg);
     h.wipe();
     EXPECT_TRUE(allFieldsZero(h));
+}
+
+// Destroyed in the middle of a digest, the object leaves zeros where its state was.
+TEST(Sha1, DestructorWipesAStartedDigest) {
+    alignas(Sha1) unsigned char storage[sizeof(Sha1)];
+    auto* h = new (storage) Sha1;
+    h->startDigest();
+    h->hashText(std::string(70, 'x'));
+    auto inStorage = [&](const void* p) {
+        return storage + (static_cast<const unsigned char*>(p) - storage);
+    };
+    const unsigned char* state = inStorage(h->digestState());
+    const unsigned char* buffer = inStorage(h->blockBuffer());
+    auto zero = [](const unsigned char* p, std::size_t n) {
+        return std::all_of(p, p + n, [](unsigned char b) { return b == 0; });
+    };
+    EXPECT_FALSE(zero(state, 20));
+    EXPECT_FALSE(zero(buffer, 6));
+    h->~Sha1();
+    EXPECT_TRUE(zero(state, 20));
+    EXPECT_TRUE(zero(buffer, 64));
 }
 
 TEST(Sha1, NotReadyRaisesAndChangesNothing) {

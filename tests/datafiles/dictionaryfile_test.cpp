@@ -4,7 +4,6 @@
 #include "datafiles/dictionaryfile.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
@@ -20,7 +19,6 @@ namespace {
 
 class DictionaryFileTest : public InTempFolder {
 protected:
-    Component owner;
 };
 
 // The message a step fails with, or "no failure".
@@ -52,21 +50,21 @@ TEST_F(DictionaryFileTest, EncipheredFileMatchesTheReferenceAndRoundTripsForEver
         const std::string plain = randomBytes(random, n);
         writeBytes("data2.txt", plain);
         std::filesystem::remove("data2.dat");
-        convertDictionarySource("", &owner);
+        convertDictionarySource("");
         const std::string enciphered = readBytes("data2.dat");
         ASSERT_EQ(enciphered.size(), n) << "no header, no padding";
         EXPECT_EQ(enciphered, refcipher::dictionaryFile(plain, ""));
-        EXPECT_EQ(decipherDictionaryText(full("data2.dat"), "", &owner), plain);
+        EXPECT_EQ(decipherDictionaryText(full("data2.dat"), ""), plain);
         EXPECT_EQ(readBytes("data2.txt"), plain) << "the conversion leaves its source";
     }
 }
 
 TEST_F(DictionaryFileTest, LoadFillsTheLinesWithoutWritingAPlainFile) {
     writeBytes("data2.txt", "~~~\r\ncat\nA small animal.\r~~~\r\n");
-    convertDictionarySource("pass", &owner);
+    convertDictionarySource("pass");
     std::filesystem::remove("data2.txt");
     DictionaryLines lines;
-    loadDictionaryFile(lines, "pass", &owner);
+    loadDictionaryFile(lines, "pass");
     ASSERT_EQ(lines.lineCount(), 4);
     EXPECT_EQ(lines.line(1), "cat");
     EXPECT_EQ(lines.line(2), "A small animal.");
@@ -136,11 +134,11 @@ TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
         SCOPED_TRACE(row.name);
         writeBytes("data2.dat", row.file);
         DictionaryLines lines;
-        const std::string result = message([&] { loadDictionaryFile(lines, "", &owner); });
+        const std::string result = message([&] { loadDictionaryFile(lines, ""); });
         if (row.loads) {
             EXPECT_EQ(result, "no failure");
             DictionaryLines expected;
-            expected.loadText(decipherDictionaryText("data2.dat", "", &owner));
+            expected.loadText(decipherDictionaryText("data2.dat", ""));
             EXPECT_EQ(lines.lineCount(), expected.lineCount());
             EXPECT_EQ(lines.line(lines.lineCount() - 1), "~~~");
         } else {
@@ -153,33 +151,32 @@ TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
 
 TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
     DictionaryLines lines;
-    EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }),
+    EXPECT_EQ(message([&] { convertDictionarySource(""); }),
               "Cannot open file " + full("data2.txt"));
     EXPECT_FALSE(exists("data2.dat")) << "no empty data2.dat is left behind";
-    EXPECT_EQ(message([&] { loadDictionaryFile(lines, "", &owner); }),
+    EXPECT_EQ(message([&] { loadDictionaryFile(lines, ""); }),
               "Cannot open file " + full("data2.dat"));
 
     writeBytes("data2.txt", "~~~\r\ncat\r\n~~~\r\n");
     std::filesystem::create_directory("data2.dat");
-    EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }),
+    EXPECT_EQ(message([&] { convertDictionarySource(""); }),
               "Cannot create file " + full("data2.dat"));
-    EXPECT_EQ(message([&] { loadDictionaryFile(lines, "", &owner); }),
+    EXPECT_EQ(message([&] { loadDictionaryFile(lines, ""); }),
               "Cannot open file " + full("data2.dat"))
         << "a folder is no file to read";
 
     std::filesystem::remove("data2.dat");
     {
         FullDisk disk;
-        EXPECT_EQ(message([&] { convertDictionarySource("", &owner); }), "Disk full");
+        EXPECT_EQ(message([&] { convertDictionarySource(""); }), "Disk full");
     }
     EXPECT_FALSE(exists("data2.dat")) << "no partial data2.dat is left behind";
 
     // A text too large for the memo: the old lines stay.
     std::filesystem::remove("data2.dat");
-    convertDictionarySource("", &owner);
+    convertDictionarySource("");
     DictionaryLines small(4);
-    EXPECT_EQ(message([&] { loadDictionaryFile(small, "", &owner); }),
-              "Text exceeds memo capacity");
+    EXPECT_EQ(message([&] { loadDictionaryFile(small, ""); }), "Text exceeds memo capacity");
     EXPECT_EQ(small.lineCount(), 1);
     EXPECT_EQ(small.line(0), "Memo3");
 }
@@ -247,12 +244,12 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
         const std::string plain = dictionaryText(random, n);
         writeBytes("data2.txt", plain);
         std::filesystem::remove("data2.dat");
-        convertDictionarySource("", &owner);
+        convertDictionarySource("");
         if (n < 8) {
             for (const Split& split : splits) {
                 DictionaryLines lines;
                 EXPECT_EQ(message([&] {
-                              loadDictionaryText(lines, "data2.dat", "", &owner, split.workers,
+                              loadDictionaryText(lines, "data2.dat", "", split.workers,
                                                  split.chunk);
                           }),
                           "Damaged dictionary file " + full("data2.dat"));
@@ -261,7 +258,7 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
             continue;
         }
         DictionaryLines whole;
-        whole.loadText(decipherDictionaryText("data2.dat", "", &owner));
+        whole.loadText(decipherDictionaryText("data2.dat", ""));
         const Loaded expected = loaded(whole);
         {
             DictionaryLines plainLoad;
@@ -271,11 +268,11 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
         for (const Split& split : splits) {
             SCOPED_TRACE(testing::Message() << split.workers << " workers, chunk " << split.chunk);
             DictionaryLines lines;
-            loadDictionaryText(lines, "data2.dat", "", &owner, split.workers, split.chunk);
+            loadDictionaryText(lines, "data2.dat", "", split.workers, split.chunk);
             EXPECT_EQ(loaded(lines), expected);
         }
         DictionaryLines lines;
-        loadDictionaryFile(lines, "", &owner);
+        loadDictionaryFile(lines, "");
         EXPECT_EQ(loaded(lines), expected);
     }
 }
@@ -286,21 +283,21 @@ TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
         SCOPED_TRACE(workers);
         std::filesystem::remove("data2.dat");
         DictionaryLines lines(64);
-        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "Cannot open file " + full("data2.dat"));
         // Texts of the dictionary's layout of 65 and 64 bytes.
         auto entries = [](size_t n) {
             return "~~~\r\ncat\r\n" + std::string(n - 17, 'x') + "\r\n~~~\r\n";
         };
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(64) + "x", ""));
-        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "Damaged dictionary file " + full("data2.dat"));
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(65), ""));
-        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "Text exceeds memo capacity");
         EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{"Memo3"});
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(64), ""));
-        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", &owner, workers, 8); }),
+        EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "no failure");
     }
 }

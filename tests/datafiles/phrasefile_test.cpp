@@ -3,7 +3,6 @@
 #include "conversation/phrasetable.h"
 #include "datafiles/phrasefile.h"
 #include "datafilestest.h"
-#include "platform/component.h"
 #include "platform/textfile.h"
 #include "refcipher.h"
 #include "tests/support/fulldisk.h"
@@ -22,11 +21,10 @@ class PhraseFileTest : public InTempFolder {
 protected:
     PhraseLoadStats load(const std::string& passphrase = "") {
         TextFile file;
-        PhraseLoadStats stats = loadPhraseFile(phrases, file, passphrase, &owner);
+        PhraseLoadStats stats = loadPhraseFile(phrases, file, passphrase);
         EXPECT_TRUE(file.isOpen()) << "data.dat stays open for the start-up sequence";
         return stats;
     }
-    Component owner;
     PhraseTable phrases;
 };
 
@@ -39,11 +37,11 @@ TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
                            "\n"
                            "remark one\n"
                            "remark two"); // the last group needs no empty line
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     const std::vector<std::string> trimmed = {"hello there", "Hi!", "Hello  you\x7f", "",
                                               "bye",         "",    "remark one",     "remark two"};
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile(trimmed, ""));
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile(trimmed, "")) << "not byte-identical";
     EXPECT_EQ(readBytes("data.txt").substr(0, 2), "  ") << "the source is left as it is";
 
@@ -61,7 +59,7 @@ TEST_F(PhraseFileTest, ConversionMatchesTheReferenceAndLoadsIntoGroups) {
 
 TEST_F(PhraseFileTest, EmptySourceGivesOneEmptyLineAndAnEmptyTable) {
     writeBytes("data.txt", "");
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     EXPECT_EQ(readBytes("data.dat"), "\r\n");
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.groupsRead, 1u);
@@ -76,7 +74,7 @@ TEST_F(PhraseFileTest, LinesAndGroupsPastTheTableAreDroppedWithTheChainKeptInSte
     for (int g = 1; g < kPhraseGroupCount + 2; ++g) // two groups more than the table holds
         text += "trigger " + std::to_string(g) + "\nanswer " + std::to_string(g) + "\n\n";
     writeBytes("data.txt", text);
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.groupsRead, uint64_t(kPhraseGroupCount) + 2);
     EXPECT_EQ(stats.groupsDropped, 2u);
@@ -94,7 +92,7 @@ TEST_F(PhraseFileTest, AGroupOfExactly26LinesFillsEverySlot) {
     for (int i = 0; i < 26; ++i)
         text += "line " + std::to_string(i) + "\n";
     writeBytes("data.txt", text + "\nnext\n");
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     PhraseLoadStats stats = load();
     EXPECT_EQ(stats.linesDropped, 0u);
     EXPECT_EQ(phrases[0][25], "line 25");
@@ -143,7 +141,7 @@ TEST_F(PhraseFileTest, GarbageFilesLoadWithoutFailing) {
 
 TEST_F(PhraseFileTest, AnotherPassphraseGarblesButDoesNotFail) {
     writeBytes("data.txt", "hello there\nhi\n");
-    convertPhraseSource("secret", &owner);
+    convertPhraseSource("secret");
     EXPECT_EQ(readBytes("data.dat"), refcipher::phraseFile({"hello there", "hi"}, "secret"));
     ASSERT_NO_THROW(load(""));
     EXPECT_NE(phrases[0][0], "hello there");
@@ -163,20 +161,20 @@ TEST_F(PhraseFileTest, Failures) {
     EXPECT_EQ(phrases[0][0], "");
 
     // No source: the conversion stops before data.dat is made.
-    EXPECT_THROW(convertPhraseSource("", &owner), InOutError);
+    EXPECT_THROW(convertPhraseSource(""), InOutError);
     EXPECT_FALSE(exists("data.dat"));
 
     // data.dat cannot be created: the source is left unchanged.
     writeBytes("data.txt", "a\n");
     std::filesystem::create_directory("data.dat");
-    EXPECT_THROW(convertPhraseSource("", &owner), InOutError);
+    EXPECT_THROW(convertPhraseSource(""), InOutError);
     EXPECT_EQ(readBytes("data.txt"), "a\n");
 
     // A full disk is reported, not passed over.
     std::filesystem::remove("data.dat");
     FullDisk disk;
     try {
-        convertPhraseSource("", &owner);
+        convertPhraseSource("");
         ADD_FAILURE() << "wrote to a full disk";
     } catch (const InOutError& e) {
         EXPECT_EQ(e.message(), "Disk full");
@@ -186,8 +184,8 @@ TEST_F(PhraseFileTest, Failures) {
 TEST_F(PhraseFileTest, LoadingTheSourceEqualsConvertingAndLoading) {
     writeBytes("data.txt", "a b\n c \n\n\nd\n\x1a\nafter Ctrl-Z\n"s);
     PhraseTable fromSource;
-    loadPhraseSource(fromSource, "data.txt", "", &owner);
-    convertPhraseSource("", &owner);
+    loadPhraseSource(fromSource, "data.txt", "");
+    convertPhraseSource("");
     load();
     EXPECT_TRUE(phrases == fromSource);
     EXPECT_EQ(phrases[2][0], "d");

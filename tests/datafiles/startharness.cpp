@@ -7,7 +7,6 @@
 #include "datafiles/startup.h"
 #include "dictionary/dictionarylines.h"
 #include "dictionary/translationmerge.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "tests/support/fakeruntime.h"
 
@@ -44,10 +43,9 @@ Loaded runStart(const std::function<void()>& afterSequence) {
     PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    Component owner;
     Loaded loaded;
     try {
-        runStartupSequence(runtime, phrases, lines, log, loaded.drives, &owner);
+        runStartupSequence(runtime, phrases, lines, log, loaded.drives);
     } catch (const Exception& e) {
         loaded.message = e.message();
     }

@@ -7,7 +7,6 @@
 #include "datafiles/startup.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "refcipher.h"
 #include "tests/support/fakeruntime.h"
@@ -38,7 +37,7 @@ protected:
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            runStartupSequence(runtime, phraseTable, lines, log, driveSettings, &owner);
+            runStartupSequence(runtime, phraseTable, lines, log, driveSettings);
         } catch (const Exception& e) {
             return e.message();
         }
@@ -56,7 +55,6 @@ protected:
     DriveSettings driveSettings;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    Component owner;
 };
 
 TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictionary) {
@@ -72,7 +70,6 @@ TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictiona
     EXPECT_FALSE(exists("data2.txt"));
     EXPECT_EQ(readBytes("data.txt"), kPhraseSource);
     EXPECT_EQ(fs::file_size("data2.dat"), std::string(kDictionarySource).size());
-    EXPECT_EQ(owner.componentCount(), 0) << "every cipher object is freed after its pass";
 }
 
 TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionaryAlone) {
@@ -89,7 +86,7 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings, &owner);
+    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
@@ -110,7 +107,7 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings, &owner);
+    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(again.findLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
@@ -197,7 +194,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         row.setup();
         std::string message;
         try {
-            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings, &owner);
+            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings);
         } catch (const Exception& e) {
             message = e.message();
         }
@@ -212,7 +209,6 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
             EXPECT_EQ(rowLog.isOpen(), *row.logOpen);
         }
         EXPECT_EQ(driveSettings == (DriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
-        EXPECT_EQ(owner.componentCount(), 0) << "no cipher object outlives its pass";
         if (!row.logOpen.value_or(true)) {
             EXPECT_FALSE(fs::is_regular_file("log.txt"));
         }
@@ -264,7 +260,7 @@ TEST_F(StartupTest, LinksOfAnotherUserAreRefusedAndTheUsersOwnAreFollowed) {
                 PhraseTable phrases;
                 DictionaryLines dictionary;
                 ConversationLog runLog{runtime, [] {}};
-                runStartupSequence(runtime, phrases, dictionary, runLog, driveSettings, &owner);
+                runStartupSequence(runtime, phrases, dictionary, runLog, driveSettings);
             } catch (const Exception& e) {
                 message = e.message();
             }
@@ -314,7 +310,7 @@ TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
     PhraseTable phrases;
     DictionaryLines dictionary;
     ConversationLog runLog{watching, [] {}};
-    runStartupSequence(watching, phrases, dictionary, runLog, driveSettings, &owner);
+    runStartupSequence(watching, phrases, dictionary, runLog, driveSettings);
     EXPECT_EQ(other, -1) << "the start went on while the other held the folder";
     EXPECT_EQ(watching.calls, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(dictionary.findLine("cat"), 1);
@@ -323,7 +319,7 @@ TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
     PhraseTable secondPhrases;
     DictionaryLines secondDictionary;
     ConversationLog secondLog{free, [] {}};
-    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, driveSettings, &owner);
+    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, driveSettings);
     EXPECT_TRUE(free.calls.empty());
 }
 

@@ -9,7 +9,6 @@
 #include "datafiles/startup.h"
 #include "datafilestest.h"
 #include "dictionary/dictionarylines.h"
-#include "platform/component.h"
 #include "tests/support/fakeruntime.h"
 
 #include <filesystem>
@@ -65,10 +64,8 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    Component owner;
     DriveSettings drives;
-    runStartupSequence(runtime, phrases, lines, log, drives,
-                       &owner); // the program writes the .dat files
+    runStartupSequence(runtime, phrases, lines, log, drives); // the program writes the .dat files
     fs::current_path(dir());
     writeBytes("pass.txt", "not empty\n");
     writeBytes("data2.txt", kDictionarySource);
@@ -116,9 +113,8 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
         PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
-        Component owner;
         DriveSettings drives;
-        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
+        runStartupSequence(runtime, phrases, lines, log, drives);
         fs::current_path(dir());
     }
     ASSERT_TRUE(exists("data/data2.dat"));
@@ -195,10 +191,9 @@ TEST_F(ToolTest, DefinePrintsWhatTheWindowShows) {
         PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
-        Component owner;
         DriveSettings drives;
         writeBytes("data.txt", kPhraseSource);
-        runStartupSequence(runtime, phrases, lines, log, drives, &owner);
+        runStartupSequence(runtime, phrases, lines, log, drives);
     }
     ASSERT_FALSE(exists("data2.txt"));
     EXPECT_EQ(tool("define cat").out, cat);
@@ -268,8 +263,7 @@ TEST_F(ToolTest, PassphrasesThatSettingsCannotHoldAreRefused) {
                   0);
         fs::current_path("f");
         writeBytes("settings.ini", std::string("[data]\r\n") + line + "\r\n");
-        Component owner;
-        decipherPhraseFile("data.dat", "plain.txt", dataPassphrase(), &owner);
+        decipherPhraseFile("data.dat", "plain.txt", dataPassphrase());
         const bool same = readBytes("plain.txt") ==
                           "hello\r\nHi there!\r\n\r\nbye\r\nSee you\r\nLater\r\n\r\nremark\r\n";
         EXPECT_EQ(same, std::string(line).find("sesame") != std::string::npos);

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     static Blowfish* cipher = [] {
-        auto* c = new Blowfish(nullptr);
-        c->setupFromPassphrase("", Sha1::hashClass());
+        auto* c = new Blowfish;
+        c->setupFromPassphrase<Sha1>("");
         return c;
     }();
     const std::string plain = cipher->decipherText(text);

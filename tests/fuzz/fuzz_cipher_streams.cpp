@@ -1,7 +1,6 @@
-// The stream and mode operations with arbitrary lengths, modes, split points and short reads:
+// The chunked and mode operations with arbitrary lengths, modes, split points and short reads:
 // nothing may fail, and a fresh object keyed alike must decipher what was enciphered.
 #include "crypto/blowfish.h"
-#include "platform/stream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,23 +10,25 @@
 
 namespace {
 
-class ChunkedStream : public Stream {
+// Bytes handed out in reads of at most maxRead, and collected from writes.
+class ChunkedStream {
 public:
     explicit ChunkedStream(std::vector<uint8_t> d = {}, uint32_t maxRead = UINT32_MAX)
         : data(std::move(d)), m_maxRead(maxRead) {}
-    uint32_t read(void* buffer, uint32_t count) override {
-        const size_t n = std::min<size_t>({count, m_maxRead, data.size() - m_pos});
-        if (n)
-            std::memcpy(buffer, data.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<uint32_t>(n);
+    Cipher::ReadBytes reader() {
+        return [this](std::span<uint8_t> buffer) {
+            const size_t n = std::min<size_t>({buffer.size(), m_maxRead, data.size() - m_pos});
+            if (n)
+                std::memcpy(buffer.data(), data.data() + m_pos, n);
+            m_pos += n;
+            return n;
+        };
     }
-    uint32_t write(const void* buffer, uint32_t count) override {
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), p, p + count);
-        return count;
+    Cipher::WriteBytes writer() {
+        return [this](std::span<const uint8_t> bytes) {
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        };
     }
-    uint64_t size() const override { return data.size(); }
     std::vector<uint8_t> data;
 
 private:
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> plain(data + keyBytes, data + size);
 
     auto keyed = [&] {
-        auto* c = new Blowfish(nullptr);
+        auto* c = new Blowfish;
         c->setupKey(key.data(), 8 * keyBytes, nullptr);
         c->setCipherMode(mode);
         return c;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Blowfish* dec = keyed();
     const auto want = static_cast<uint32_t>(plain.size()) + slack;
     ChunkedStream in(plain, maxRead), mid;
-    const uint32_t got = enc->encipherStream(in, mid, want);
+    const auto got = static_cast<uint32_t>(enc->encipherStream(want, in.reader(), mid.writer()));
     if (got != std::min<uint32_t>(want, static_cast<uint32_t>(plain.size())) &&
         maxRead == UINT32_MAX)
         std::abort();
@@ -71,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     // The reads come out the same size on both sides, so deciphering gives back what was read.
     ChunkedStream midIn(mid.data, maxRead), back;
-    if (dec->decipherStream(midIn, back, want) != got ||
+    if (dec->decipherStream(want, midIn.reader(), back.writer()) != got ||
         back.data != std::vector<uint8_t>(plain.begin(), plain.begin() + got))
         std::abort();
 
     // Direct mode calls split in two, in place.
     std::vector<uint8_t> buf = plain;
     const uint32_t cut = std::min<uint32_t>(split, static_cast<uint32_t>(buf.size()));
-    enc->encipher(buf.data(), buf.data(), cut);
-    enc->encipher(buf.data() + cut, buf.data() + cut, static_cast<uint32_t>(buf.size()) - cut);
+    const std::span<uint8_t> whole(buf);
+    enc->encipher(whole.first(cut), whole.first(cut));
+    enc->encipher(whole.subspan(cut), whole.subspan(cut));
     dec->restart();
     enc->restart();
     delete enc;

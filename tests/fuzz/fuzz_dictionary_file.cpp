@@ -3,25 +3,23 @@
 #include "datafiles/dictionaryfile.h"
 #include "dictionary/dictionarylines.h"
 #include "fuzzfolder.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
-    Component owner;
     fuzzfolder::write("data2.dat", data, size);
     DictionaryLines lines;
     try {
-        loadDictionaryFile(lines, "", &owner);
+        loadDictionaryFile(lines, "");
     } catch (const Exception&) {
         // Refused as no dictionary: harmless too.
     }
 
     fuzzfolder::write("data2.txt", data, size);
-    convertDictionarySource("", &owner);
+    convertDictionarySource("");
     const std::string source(reinterpret_cast<const char*>(data), size);
     if (fuzzfolder::read("data2.dat").size() != size ||
-        decipherDictionaryText("data2.dat", "", &owner) != source)
+        decipherDictionaryText("data2.dat", "") != source)
         __builtin_trap();
     return 0;
 }

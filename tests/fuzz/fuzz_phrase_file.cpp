@@ -5,7 +5,6 @@
 #include "datafiles/datacipher.h"
 #include "datafiles/phrasefile.h"
 #include "fuzzfolder.h"
-#include "platform/component.h"
 #include "platform/textfile.h"
 #include "platform/trim.h"
 
@@ -13,17 +12,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfolder::Inside inside;
-    Component owner;
 
     fuzzfolder::write("data.dat", data, size);
     {
         PhraseTable phrases;
         TextFile file;
-        loadPhraseFile(phrases, file, "", &owner); // reading never fails on content
+        loadPhraseFile(phrases, file, ""); // reading never fails on content
     }
 
     fuzzfolder::write("data.txt", data, size);
-    convertPhraseSource("", &owner);
+    convertPhraseSource("");
     std::vector<std::string> expected;
     TextFile source;
     source.openRead("data.txt");
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     TextFile converted;
     converted.openRead("data.dat");
-    DataCipherPass cipher(&owner, "");
+    DataCipherPass cipher("");
     for (const std::string& line : expected)
         if (converted.eof() || cipher->decipherText(converted.readLine()) != line)
             __builtin_trap();

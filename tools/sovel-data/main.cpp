@@ -7,12 +7,12 @@
 #include "conversation/phrasetable.h"
 #include "datafiles/datafileerror.h"
 #include "datafiles/dictionaryfile.h"
+#include "datafiles/dictionarylayout.h"
 #include "datafiles/phrasefile.h"
 #include "datafiles/settings.h"
 #include "dictionary/dictionarylines.h"
 #include "dictionary/spellingsuggester.h"
 #include "dictionary/translationmerge.h"
-#include "platform/component.h"
 #include "platform/exception.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
@@ -157,7 +157,7 @@ bool sameFile(const std::string& input, const std::string& output) {
 std::string readWholeFile(const std::string& path) {
     FileStream in(path, FileStream::OpenRead);
     std::string text(in.size(), '\0');
-    text.resize(in.read(text.data(), static_cast<uint32_t>(text.size())));
+    text.resize(in.read({reinterpret_cast<uint8_t*>(text.data()), text.size()}));
     return text;
 }
 
@@ -169,9 +169,9 @@ void enterFolder(const std::string& dir) {
 // The dictionary of the working folder as start-up loads it. Without "data2.dat" start-up would
 // make it from "data2.txt" and decipher it again, which gives back the same bytes; reading the
 // source directly loads the same text.
-void loadFolderDictionary(DictionaryLines& lines, const std::string& passphrase, Component* owner) {
+void loadFolderDictionary(DictionaryLines& lines, const std::string& passphrase) {
     if (fileExists(currentDirPath("data2.dat"))) {
-        loadDictionaryFile(lines, passphrase, owner);
+        loadDictionaryFile(lines, passphrase);
     } else {
         std::string text = readWholeFile(currentDirPath("data2.txt"));
         checkDictionaryLayout(text, currentDirPath("data2.txt"));
@@ -179,8 +179,7 @@ void loadFolderDictionary(DictionaryLines& lines, const std::string& passphrase,
     }
 }
 
-int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase,
-                Component* owner) {
+int checkFolder(const std::string& dir, const std::optional<std::string>& givenPassphrase) {
     enterFolder(dir);
     const std::string passphrase = givenPassphrase ? *givenPassphrase : dataPassphrase();
 
@@ -188,14 +187,14 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     PhraseTable phraseTable;
     PhraseLoadStats phrases;
     if (fileExists(currentDirPath("data.txt"))) {
-        phrases = loadPhraseSource(phraseTable, currentDirPath("data.txt"), passphrase, owner);
+        phrases = loadPhraseSource(phraseTable, currentDirPath("data.txt"), passphrase);
     } else {
         TextFile phraseFile;
-        phrases = loadPhraseFile(phraseTable, phraseFile, passphrase, owner);
+        phrases = loadPhraseFile(phraseTable, phraseFile, passphrase);
     }
 
     DictionaryLines lines;
-    loadFolderDictionary(lines, passphrase, owner);
+    loadFolderDictionary(lines, passphrase);
 
     const bool haveSettings = fileExists(currentDirPath("settings.ini"));
     DriveSettings drives;
@@ -242,13 +241,13 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
 
 // ---- define ---------------------------------------------------------------------------------
 
-int defineInFolder(const Options& o, Component* owner) {
+int defineInFolder(const Options& o) {
     if (o.args.size() < 2)
         throw UsageError{"define needs a word"};
     enterFolder(o.dir.value_or("."));
     const std::string passphrase = o.passphrase ? *o.passphrase : dataPassphrase();
     DictionaryLines lines;
-    loadFolderDictionary(lines, passphrase, owner);
+    loadFolderDictionary(lines, passphrase);
     const std::vector<std::string> words(o.args.begin() + 1, o.args.end());
     return defineWords(words, lines, currentDirPath(kFrequencyFile), stdout);
 }
@@ -258,7 +257,7 @@ int defineInFolder(const Options& o, Component* owner) {
 struct Command {
     const char* name;
     int argCount;
-    std::function<int(const Options&, Component*)> run;
+    std::function<int(const Options&)> run;
     bool writesOutput = false; // ARGS are SRC DST: DST is written
 };
 
@@ -270,37 +269,33 @@ std::string pass(const Options& o) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> list{
         {"encipher-phrases", 2,
-         [](const Options& o, Component* owner) {
-             encipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             encipherPhraseFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"decipher-phrases", 2,
-         [](const Options& o, Component* owner) {
-             decipherPhraseFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             decipherPhraseFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"encipher-dictionary", 2,
-         [](const Options& o, Component* owner) {
-             encipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             encipherDictionaryFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
         {"decipher-dictionary", 2,
-         [](const Options& o, Component* owner) {
-             decipherDictionaryFile(o.args[1], o.args[2], pass(o), owner);
+         [](const Options& o) {
+             decipherDictionaryFile(o.args[1], o.args[2], pass(o));
              return 0;
          },
          true},
-        {"check", 1,
-         [](const Options& o, Component* owner) {
-             return checkFolder(o.args[1], o.passphrase, owner);
-         }},
-        {"coverage", 2,
-         [](const Options& o, Component*) { return runCoverage(o.args[1], o.args[2]); }},
+        {"check", 1, [](const Options& o) { return checkFolder(o.args[1], o.passphrase); }},
+        {"coverage", 2, [](const Options& o) { return runCoverage(o.args[1], o.args[2]); }},
         {"merge-translations", 0,
-         [](const Options&, Component*) {
+         [](const Options&) {
              SystemRuntime runtime;
              mergeTranslations(runtime,
                                [](const std::string& text) { std::printf("%s\n", text.c_str()); });
@@ -367,10 +362,8 @@ int main(int argc, char** argv) {
             std::puts("sovel-data " SOVEL_VERSION);
             return 0;
         }
-        if (o.args[0] == "define") {
-            Component owner;
-            return defineInFolder(o, &owner);
-        }
+        if (o.args[0] == "define")
+            return defineInFolder(o);
         for (const Command& c : commands()) {
             if (o.args[0] != c.name)
                 continue;
@@ -379,8 +372,7 @@ int main(int argc, char** argv) {
                                  " argument" + (c.argCount == 1 ? "" : "s")};
             if (c.writesOutput && sameFile(o.args[1], o.args[2]))
                 throw UsageError{"the output " + o.args[2] + " is the input file " + o.args[1]};
-            Component owner;
-            return c.run(o, &owner);
+            return c.run(o);
         }
         throw UsageError{"unknown command " + o.args[0]};
     } catch (const UsageError& e) {

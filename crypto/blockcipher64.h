@@ -1,6 +1,6 @@
 // BlockCipher64: the base of every cipher with 8-byte blocks. It holds the IV and the
-// chaining vector, finishes keying by setting the IV, and implements the five chaining modes in
-// both directions on top of the concrete cipher's encipherBlock and decipherBlock.
+// chaining vector, finishes keying by setting the IV, and runs the five chaining modes, one
+// routine each for both directions, on top of the concrete cipher's block primitives.
 //
 // Every mode writes exactly count bytes: a tail shorter than a block is xored with E(CV) (with
 // E of the counter in CTR), and that step is used up, so only splits at multiples of 8 bytes
@@ -8,19 +8,18 @@
 // overlap partially are not supported.
 #pragma once
 
-#include "crypto/cipherbase.h"
+#include "crypto/blockcipher.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class BlockCipher64 : public BlockCipher {
 public:
-    // Leaves the IV and chaining vector as Wipe does: eight 0xFF bytes each.
-    explicit BlockCipher64(Component* owner = nullptr);
-    ~BlockCipher64() override;
+    static constexpr int kBlockSize = 64; // bits
 
-    static int classBlockSize() { return 64; }
-    int blockSize() const override { return classBlockSize(); }
+    // Leaves the IV and chaining vector as wipe does: eight 0xFF bytes each.
+    BlockCipher64();
+    ~BlockCipher64() override;
 
     void wipe() override;
     void restart() override;
@@ -28,27 +27,18 @@ public:
     // Copies out the running chaining vector, not the IV.
     void getChainVector(void* dest) override;
 
-    void encipherCbc(const void* in, void* out, uint32_t count) override;
-    void decipherCbc(const void* in, void* out, uint32_t count) override;
-    void encipherCfb8Bit(const void* in, void* out, uint32_t count) override;
-    void decipherCfb8Bit(const void* in, void* out, uint32_t count) override;
-    void encipherCfbBlock(const void* in, void* out, uint32_t count) override;
-    void decipherCfbBlock(const void* in, void* out, uint32_t count) override;
-    void encipherOfb(const void* in, void* out, uint32_t count) override;
-    void decipherOfb(const void* in, void* out, uint32_t count) override;
-    void encipherCtr(const void* in, void* out, uint32_t count) override;
-    void decipherCtr(const void* in, void* out, uint32_t count) override;
+    // Unkeyed: BlockCipherError "Cipher not initialized", nothing written (also for count 0).
+    void runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
+                 std::span<uint8_t> out) override;
 
     // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
-    // IV at the stream's start), with the tail rule for a short last block as in decipherCbc.
+    // IV at the stream's start), with the tail rule for a short last block as in CBC.
     // The object's chaining vector is neither used nor changed, so parts of one stream may go
     // to several threads at once, each started from the last ciphertext block of the part
     // before it (to be saved before that part is deciphered in place). in may equal out.
     // Unkeyed: BlockCipherError "Cipher not initialized".
     void decipherCbcPart(const uint8_t prev[8], const void* in, void* out, std::size_t count);
 
-    // target[i] ^= source[i] for i < count.
-    static void xorBytes(void* target, const void* source, uint32_t count);
     // Adds 1 modulo 2^64 to the 8-byte big-endian counter.
     static void stepCounter(uint8_t counter[8]);
 
@@ -82,11 +72,18 @@ private:
     virtual void expandKey(const void* key, uint32_t sizeBits) = 0;
 
     void checkKey() const;
+    // The modes, one routine each over the running chain; src and dst hold count bytes.
+    void cbc(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
+    void cfb8Bit(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
+    void cfbBlock(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
+    // OFB and CTR are the same both ways.
+    void ofb(const uint8_t* src, uint8_t* dst, std::size_t count);
+    void ctr(const uint8_t* src, uint8_t* dst, std::size_t count);
     // The CBC decipher loop over n whole blocks from cv; src, dst and cv move past them. Reads
     // nothing of the object but the cipher's tables, so threads may run it side by side.
     void decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t n);
     // CBC, CFB block and OFB end alike: CV := E(CV), the tail is xored with its first r bytes.
-    void cipherTail(const uint8_t* in, uint8_t* out, uint32_t r);
+    void cipherTail(const uint8_t* in, uint8_t* out, std::size_t r);
 
     uint8_t m_initVector[8];
     uint8_t m_chainVector[8];

@@ -1,7 +1,7 @@
 // The five chaining modes for 64-bit blocks. Where the direction allows it (CBC and CFB
 // deciphering, CFB 8-bit deciphering, CTR) the blocks of a batch are independent and go to the
 // cipher together, so it can work on several at once; the rest are inherently sequential.
-#include "crypto/blockciphers.h"
+#include "crypto/blockcipher64.h"
 
 #include "crypto/bytes.h"
 
@@ -11,7 +11,7 @@
 namespace {
 
 // Blocks handed to the cipher at once by the parallel modes (fixed stack temporaries).
-constexpr uint32_t kBatchBlocks = 16;
+constexpr std::size_t kBatchBlocks = 16;
 
 // dst := a xor b for one block, in two 32-bit halves: the block function reads and writes the
 // chain vector in halves too, so a value stored here is forwarded straight to its next load
@@ -32,11 +32,11 @@ inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
 // makes in == out safe. step(chain, m, dst) writes the batch's m output blocks. CV ends on the
 // last ciphertext block; src and dst move past the blocks.
 template <class Step>
-void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, uint32_t q,
+void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t q,
                            Step step) {
     uint8_t chain[8 * (kBatchBlocks + 1)];
     while (q > 0) {
-        const uint32_t m = std::min(q, kBatchBlocks);
+        const std::size_t m = std::min(q, kBatchBlocks);
         std::memcpy(chain, cv, 8);
         std::memcpy(chain + 8, src, 8 * m);
         step(chain, m, dst);
@@ -53,7 +53,7 @@ void decipherChainedBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, ui
 // Keying, IV and chain state
 // ============================================================================================
 
-BlockCipher64::BlockCipher64(Component* owner) : BlockCipher(owner) {
+BlockCipher64::BlockCipher64() {
     wipeBytes(m_initVector, 0xFF, 8);
     wipeBytes(m_chainVector, 0xFF, 8);
 }
@@ -103,13 +103,6 @@ void BlockCipher64::getChainVector(void* dest) {
     std::memcpy(dest, m_chainVector, 8);
 }
 
-void BlockCipher64::xorBytes(void* target, const void* source, uint32_t count) {
-    auto* t = static_cast<uint8_t*>(target);
-    const auto* s = static_cast<const uint8_t*>(source);
-    for (uint32_t i = 0; i < count; ++i)
-        t[i] ^= s[i];
-}
-
 void BlockCipher64::stepCounter(uint8_t counter[8]) {
     int i = 7;
     while (++counter[i] == 0 && i > 0)
@@ -135,54 +128,68 @@ void BlockCipher64::encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t*
     }
 }
 
-void BlockCipher64::cipherTail(const uint8_t* in, uint8_t* out, uint32_t r) {
+void BlockCipher64::cipherTail(const uint8_t* in, uint8_t* out, std::size_t r) {
     encipherBlocks(m_chainVector, m_chainVector, 1);
-    for (uint32_t j = 0; j < r; ++j)
+    for (std::size_t j = 0; j < r; ++j)
         out[j] = in[j] ^ m_chainVector[j];
+}
+
+// ============================================================================================
+// The one choice of mode
+// ============================================================================================
+
+void BlockCipher64::runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
+                            std::span<uint8_t> out) {
+    checkKey();
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    const std::size_t count = in.size();
+    switch (mode) {
+    case CipherMode::Cbc:
+        cbc(direction, src, dst, count);
+        break;
+    case CipherMode::Cfb8Bit:
+        cfb8Bit(direction, src, dst, count);
+        break;
+    case CipherMode::CfbBlock:
+        cfbBlock(direction, src, dst, count);
+        break;
+    case CipherMode::Ofb:
+        ofb(src, dst, count);
+        break;
+    case CipherMode::Ctr:
+        ctr(src, dst, count);
+        break;
+    }
 }
 
 // ============================================================================================
 // CBC
 // ============================================================================================
 
-void BlockCipher64::encipherCbc(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    encipherCbcBlocks(m_chainVector, src, dst, count / 8);
-    src += count / 8 * 8;
-    dst += count / 8 * 8;
-    // The tail's output does not enter CV, so both directions end on the same CV.
+void BlockCipher64::cbc(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count) {
+    if (direction == Direction::Encipher) {
+        encipherCbcBlocks(m_chainVector, src, dst, count / 8);
+        src += count / 8 * 8;
+        dst += count / 8 * 8;
+    } else {
+        decipherCbcBlocks(m_chainVector, src, dst, count / 8);
+    }
+    // The tail's output does not enter CV, so both directions end on the same CV; deciphering
+    // takes E, not D, for it: the same step as enciphering.
     if (count % 8)
         cipherTail(src, dst, count % 8);
 }
 
 void BlockCipher64::decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst,
                                       std::size_t n) {
-    // Whole blocks in calls of at most 2^32 - 8 bytes' worth each; splits at block boundaries
-    // leave the chain unchanged.
-    constexpr std::size_t maxBlocks = 0x1FFFFFFF;
-    while (n > 0) {
-        const uint32_t q = static_cast<uint32_t>(std::min(n, maxBlocks));
-        decipherChainedBlocks(cv, src, dst, q,
-                              [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
-                                  uint8_t plain[8 * kBatchBlocks];
-                                  decipherBlocks(chain + 8, plain, m);
-                                  for (uint32_t j = 0; j < 8 * m; ++j)
-                                      batchOut[j] = plain[j] ^ chain[j];
-                              });
-        n -= q;
-    }
-}
-
-void BlockCipher64::decipherCbc(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    decipherCbcBlocks(m_chainVector, src, dst, count / 8);
-    // E, not D, for the tail: the same step as when enciphering.
-    if (count % 8)
-        cipherTail(src, dst, count % 8);
+    decipherChainedBlocks(cv, src, dst, n,
+                          [this](const uint8_t* chain, std::size_t m, uint8_t* batchOut) {
+                              uint8_t plain[8 * kBatchBlocks];
+                              decipherBlocks(chain + 8, plain, m);
+                              for (std::size_t j = 0; j < 8 * m; ++j)
+                                  batchOut[j] = plain[j] ^ chain[j];
+                          });
 }
 
 void BlockCipher64::decipherCbcPart(const uint8_t prev[8], const void* in, void* out,
@@ -205,15 +212,17 @@ void BlockCipher64::decipherCbcPart(const uint8_t prev[8], const void* in, void*
 // CFB 8-bit
 // ============================================================================================
 
-void BlockCipher64::encipherCfb8Bit(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
+void BlockCipher64::cfb8Bit(Direction direction, const uint8_t* src, uint8_t* dst,
+                            std::size_t count) {
+    if (direction == Direction::Decipher) {
+        decipherCfb8BitBytes(m_chainVector, src, dst, count);
+        return;
+    }
     // The register shifts as two 32-bit halves written whole, so the cipher's next loads are
     // served straight from these stores (a byte-wise shift would stall every byte).
     uint32_t hi = load32be(m_chainVector), lo = load32be(m_chainVector + 4);
     uint8_t k[8];
-    for (uint32_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         encipherBlocks(m_chainVector, k, 1);
         const uint8_t c = src[i] ^ k[0];
         hi = (hi << 8) | (lo >> 24);
@@ -222,12 +231,6 @@ void BlockCipher64::encipherCfb8Bit(const void* in, void* out, uint32_t count) {
         store32be(m_chainVector + 4, lo);
         dst[i] = c;
     }
-}
-
-void BlockCipher64::decipherCfb8Bit(const void* in, void* out, uint32_t count) {
-    checkKey();
-    decipherCfb8BitBytes(m_chainVector, static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out),
-                         count);
 }
 
 void BlockCipher64::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
@@ -258,31 +261,24 @@ void BlockCipher64::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8
 // CFB block
 // ============================================================================================
 
-void BlockCipher64::encipherCfbBlock(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
-        encipherBlocks(m_chainVector, m_chainVector, 1);
-        xorBlock(m_chainVector, m_chainVector, src);
-        std::memcpy(dst, m_chainVector, 8);
+void BlockCipher64::cfbBlock(Direction direction, const uint8_t* src, uint8_t* dst,
+                             std::size_t count) {
+    if (direction == Direction::Encipher) {
+        for (std::size_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
+            encipherBlocks(m_chainVector, m_chainVector, 1);
+            xorBlock(m_chainVector, m_chainVector, src);
+            std::memcpy(dst, m_chainVector, 8);
+        }
+    } else {
+        // Block k's feedback register is chain block k.
+        decipherChainedBlocks(m_chainVector, src, dst, count / 8,
+                              [this](const uint8_t* chain, std::size_t m, uint8_t* batchOut) {
+                                  uint8_t keys[8 * kBatchBlocks];
+                                  encipherBlocks(chain, keys, m);
+                                  for (std::size_t j = 0; j < 8 * m; ++j)
+                                      batchOut[j] = chain[8 + j] ^ keys[j];
+                              });
     }
-    if (count % 8)
-        cipherTail(src, dst, count % 8);
-}
-
-void BlockCipher64::decipherCfbBlock(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    // Block k's feedback register is chain block k.
-    decipherChainedBlocks(m_chainVector, src, dst, count / 8,
-                          [this](const uint8_t* chain, uint32_t m, uint8_t* batchOut) {
-                              uint8_t keys[8 * kBatchBlocks];
-                              encipherBlocks(chain, keys, m);
-                              for (uint32_t j = 0; j < 8 * m; ++j)
-                                  batchOut[j] = chain[8 + j] ^ keys[j];
-                          });
     if (count % 8)
         cipherTail(src, dst, count % 8);
 }
@@ -291,11 +287,8 @@ void BlockCipher64::decipherCfbBlock(const void* in, void* out, uint32_t count) 
 // OFB (the same both ways)
 // ============================================================================================
 
-void BlockCipher64::encipherOfb(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
+void BlockCipher64::ofb(const uint8_t* src, uint8_t* dst, std::size_t count) {
+    for (std::size_t q = count / 8; q > 0; --q, src += 8, dst += 8) {
         encipherBlocks(m_chainVector, m_chainVector, 1);
         xorBlock(dst, src, m_chainVector);
     }
@@ -303,38 +296,27 @@ void BlockCipher64::encipherOfb(const void* in, void* out, uint32_t count) {
         cipherTail(src, dst, count % 8);
 }
 
-void BlockCipher64::decipherOfb(const void* in, void* out, uint32_t count) {
-    encipherOfb(in, out, count);
-}
-
 // ============================================================================================
 // CTR (the same both ways)
 // ============================================================================================
 
-void BlockCipher64::encipherCtr(const void* in, void* out, uint32_t count) {
-    checkKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
+void BlockCipher64::ctr(const uint8_t* src, uint8_t* dst, std::size_t count) {
     uint8_t counters[8 * kBatchBlocks];
     uint8_t keys[8 * kBatchBlocks];
     // The tail takes a whole counter step, like a full block, and uses r bytes of its key. The
-    // blocks left are rounded up without adding first: left + 7 wraps for counts from 2^32 - 7.
-    for (uint32_t left = count; left > 0;) {
-        const uint32_t m = std::min(left / 8 + (left % 8 != 0), kBatchBlocks);
-        for (uint32_t k = 0; k < m; ++k) {
+    // blocks left are rounded up without adding first, so no count can wrap.
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t m = std::min(left / 8 + (left % 8 != 0), kBatchBlocks);
+        for (std::size_t k = 0; k < m; ++k) {
             std::memcpy(counters + 8 * k, m_chainVector, 8);
             stepCounter(m_chainVector);
         }
         encipherBlocks(counters, keys, m);
-        const uint32_t bytes = std::min(left, 8 * m);
-        for (uint32_t j = 0; j < bytes; ++j)
+        const std::size_t bytes = std::min(left, 8 * m);
+        for (std::size_t j = 0; j < bytes; ++j)
             dst[j] = src[j] ^ keys[j];
         left -= bytes;
         src += bytes;
         dst += bytes;
     }
-}
-
-void BlockCipher64::decipherCtr(const void* in, void* out, uint32_t count) {
-    encipherCtr(in, out, count);
 }
