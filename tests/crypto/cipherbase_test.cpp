@@ -113,15 +113,14 @@ TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
 // Any failure inside is replaced by the one message; the object, keyed before, is unkeyed.
 TEST(CipherBase, PassphraseFailuresAreReplaced) {
     const std::string expected = "Unable to allocate sufficient memory for hash digest";
-    using KeyFromPassphrase = void (Blowfish::*)(const std::string&);
-    const KeyFromPassphrase failing[] = {
-        &Blowfish::setupFromPassphrase<FakeHash<160, true>>, // hashing fails
-        &Blowfish::setupFromPassphrase<FakeHash<16, false>>, // key size 16 is fine...
-        &Blowfish::setupFromPassphrase<FakeHash<2, false>>}; // ...2 bits is rejected
+    const std::function<void(Blowfish&)> failing[] = {
+        [](Blowfish& c) { c.setupFromPassphrase<FakeHash<160, true>>("p"); }, // hashing fails
+        [](Blowfish& c) { c.setupFromPassphrase<FakeHash<16, false>>("p"); }, // 16 bits is fine...
+        [](Blowfish& c) { c.setupFromPassphrase<FakeHash<2, false>>("p"); }}; // ...2 is rejected
     for (int i = 0; i < 3; ++i) {
         Blowfish c;
         c.setupFromPassphrase<Sha1>("before");
-        const std::string msg = messageOf<CipherError>([&] { (c.*failing[i])("p"); });
+        const std::string msg = messageOf<CipherError>([&] { failing[i](c); });
         EXPECT_EQ(liveHashes, 0);
         if (i == 1) {
             EXPECT_EQ(msg, "(no exception)");
