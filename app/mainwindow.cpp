@@ -366,10 +366,11 @@ void MainWindow::runTranslationMerge() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // However the window is closed (a compositor's close button on Wayland, Alt+F4, the window
-    // manager), it is File > Exit: the closing stamp, then the process ends. The window stays
-    // when the stamp could not be written (the error box said so), as after File > Exit.
+    // manager), it is File > Exit: the closing stamp, then the process ends. When the stamp
+    // cannot be written the error box says so and the window closes all the same: the user asked
+    // to leave, and a window that refuses every close would keep them there.
     exitProgram();
-    event->ignore();
+    event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 // The menus, their keys and the ways out: Help and the one help window, the hidden build item,
 // the keyboard's way through the menus, F1, Escape and Ctrl+Q, File > Exit ending the process
-// with the closing stamp, and a close by other means that leaves the stamp out.
+// with the closing stamp, and a close by other means that is File > Exit too.
 #include "tests/app/windowtest.h"
 
 #include "app/helpwindow.h"
@@ -179,6 +179,9 @@ TEST_F(MainWindowTest, ClosingTheWindowAnyWayIsFileExit) {
     const std::vector<std::string> expected = {"", stamp(), "U: hello", "C: Hello there!hello",
                                                stamp()};
     EXPECT_EQ(logLines(), expected);
+    // The test's process end fails as a failed stamp would: the box, and the window closes all
+    // the same rather than refusing to go.
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(MainWindowTest, FileExitWritesTheClosingStampAndEndsTheProcessEvenInsideARemark) {
