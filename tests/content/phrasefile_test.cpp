@@ -3,11 +3,11 @@
 // tool's loader groups lines exactly as the program's loader does.
 #include "conversation/phrasetable.h"
 #include "platform/exception.h"
+#include "tests/support/tempdir.h"
 #include "tools/coverage.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -35,10 +35,10 @@ int groupCount(const PhraseTable& table) {
     return g;
 }
 
-std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+// Writes a phrase source into the test's own folder, which goes with the test.
+std::string writeSource(const TempDir& dir, const std::string& name, const std::string& text) {
+    dir.write(name, text);
+    return dir.path(name);
 }
 
 } // namespace
@@ -417,7 +417,8 @@ TEST(ShippedPhraseFile, SpecialGroupsStealNoOrdinaryInput) {
 TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
     std::string text =
         "  first trigger \t\r\none\r\ntwo\r\n \t \r\nsecond\r\nthree\n\nthird\rx\r\nlast";
-    PhraseTable table = loadPhraseSource(writeTemp("sovel-coverage-groups.txt", text));
+    const TempDir dir;
+    PhraseTable table = loadPhraseSource(writeSource(dir, "groups.txt", text));
     EXPECT_EQ(table[0][0], "first trigger");
     EXPECT_EQ(table[0][2], "two");
     EXPECT_TRUE(table[0][3].empty()); // the blanks-only line closed the group
@@ -432,8 +433,7 @@ TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
     std::string longGroup = "long";
     for (int i = 1; i <= 30; ++i)
         longGroup += "\r\nr" + std::to_string(i);
-    table = loadPhraseSource(
-        writeTemp("sovel-coverage-long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
+    table = loadPhraseSource(writeSource(dir, "long.txt", longGroup + "\r\n\r\nnext\r\nok\r\n"));
     EXPECT_EQ(table[0][25], "r25");
     EXPECT_EQ(table.responseCount(0), 25);
     EXPECT_EQ(table[1][0], "next");
@@ -442,10 +442,11 @@ TEST(CoverageLoader, GroupsLinesAsTheProgramLoads) {
 }
 
 TEST(CoverageLoader, ScoresLikeTheInputTurn) {
+    const TempDir dir;
     const PhraseTable table = loadPhraseSource(
-        writeTemp("sovel-coverage-score.txt",
-                  "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
-                  "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
+        writeSource(dir, "score.txt",
+                    "zz opener\r\nHm.\r\n\r\nzz closer\r\nGo on?\r\n\r\nzz remark\r\n"
+                    "Psst.\r\n\r\nhello\r\nHi!\r\n\r\nhello there\r\nHey.\r\n"));
     auto outcomes =
         scoreInputs(table, {"Hello?", "hello ?", "hello , there", "  ", "?!", "nothing"});
     ASSERT_EQ(outcomes.size(), 4u); // the empty inputs are not counted
