@@ -2,9 +2,9 @@
 // frequency list:
 //   BM_BuildIndex   building the index, as the window's background thread does once; the
 //                   counters give the bytes it holds and their share of the loaded dictionary's
-//   BM_MissCold     one miss on an index just built, with the processor's caches flushed first
+//   BM_Miss/cold    one miss on an index just built, with the processor's caches flushed first
 //                   (a 64 MB buffer read through), as the first miss of a session meets it
-//   BM_MissWarm     misses one after another over a list of misspellings
+//   BM_Miss/warm    misses one after another over a list of misspellings
 //   BM_FirstMissUnbuilt  a miss that has to build the index itself (none was started)
 #include "dictionary/dictionarylines.h"
 #include "dictionary/spellingsuggester.h"
@@ -71,7 +71,8 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_MissCold(benchmark::State& state) {
+// Misses over the list of misspellings on a built index; cold flushes the caches before each.
+void BM_Miss(benchmark::State& state, bool cold) {
     if (!ready(state))
         return;
     SpellingSuggester s;
@@ -79,25 +80,16 @@ void BM_MissCold(benchmark::State& state) {
     s.suggest("cat");
     size_t i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        flushCaches();
-        state.ResumeTiming();
+        if (cold) {
+            state.PauseTiming();
+            flushCaches();
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(s.suggest(kMisses[i++ % kMisses.size()]));
     }
 }
-BENCHMARK(BM_MissCold)->Unit(benchmark::kMillisecond)->Iterations(52);
-
-void BM_MissWarm(benchmark::State& state) {
-    if (!ready(state))
-        return;
-    SpellingSuggester s;
-    s.setSource(*dictionary(), SOVEL_BUILT_FREQUENCY);
-    s.suggest("cat");
-    size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.suggest(kMisses[i++ % kMisses.size()]));
-}
-BENCHMARK(BM_MissWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Miss, cold, true)->Unit(benchmark::kMillisecond)->Iterations(52);
+BENCHMARK_CAPTURE(BM_Miss, warm, false)->Unit(benchmark::kMillisecond);
 
 void BM_FirstMissUnbuilt(benchmark::State& state) {
     if (!ready(state))
