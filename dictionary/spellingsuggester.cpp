@@ -292,7 +292,9 @@ void SpellingSuggester::setSource(const DictionaryLines& lines, std::string freq
 }
 
 void SpellingSuggester::buildInBackground() {
-    if (!m_lines || m_built || m_builder.joinable())
+    // While a build runs it writes m_built, so that flag is read only when no builder thread is
+    // running (never started, or joined, which orders its writes before this read).
+    if (!m_lines || m_builder.joinable() || m_built)
         return;
     m_builder = std::thread([this] { build(); });
 }
