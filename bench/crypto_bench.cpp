@@ -29,7 +29,7 @@ void finish(benchmark::State& state) {
 
 void ours(benchmark::State& state, CipherMode mode, Direction direction) {
     Blowfish c;
-    c.setupKey(kEy, 160, nullptr);
+    c.setupKey(kEy, 160);
     auto data = testData();
     for (auto _ : state) {
         c.runMode(mode, direction, {data.data(), dataSize}, {data.data(), dataSize});
@@ -54,7 +54,7 @@ void BM_Ours_CFB8_Encipher(benchmark::State& s) {
 // The yardstick for CFB 8-bit: one block encipherment per byte, each waiting on the previous.
 void BM_Ours_SequentialBlockPerByte(benchmark::State& state) {
     Blowfish c;
-    c.setupKey(kEy, 160, nullptr);
+    c.setupKey(kEy, 160);
     auto data = testData();
     for (auto _ : state) {
         uint8_t reg[8] = {};

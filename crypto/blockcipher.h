@@ -1,10 +1,7 @@
-// The block cipher base: the chaining mode that encipher() and decipher() use, the text
-// operations (always CFB 8-bit) and the block interface. A block cipher states its block size as
-// the constant kBlockSize.
-//
-// Each chaining mode is one routine over the block primitives; runMode is the one place that
-// picks the routine for a mode, so encipher(), decipher() and the text operations all go through
-// it.
+// The block cipher base: the chaining mode that encipher() and decipher() use and the text
+// operations (always CFB 8-bit), all of them through runMode, the one place that picks the mode's
+// function. A block cipher states its block size as the constant kBlockSize; its block
+// operations take blocks of that fixed size (BlockCipher64 for 8-byte blocks).
 #pragma once
 
 #include "crypto/cipher.h"
@@ -36,11 +33,6 @@ public:
     // in may be out; buffers that overlap partially are not supported.
     virtual void runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
                          std::span<uint8_t> out) = 0;
-
-    virtual void loadIv(const void* iv) = 0;
-    virtual void getChainVector(void* dest) = 0;
-    virtual void encipherBlock(const void* in, void* out) = 0;
-    virtual void decipherBlock(const void* in, void* out) = 0;
 
 private:
     CipherMode m_cipherMode = CipherMode::Cbc;

@@ -1,89 +1,85 @@
-// BlockCipher64: the base of every cipher with 8-byte blocks. It holds the IV and the
-// chaining vector, finishes keying by setting the IV, and runs the five chaining modes, one
-// routine each for both directions, on top of the concrete cipher's block primitives.
-//
-// Every mode writes exactly count bytes: a tail shorter than a block is xored with E(CV) (with
-// E of the counter in CTR), and that step is used up, so only splits at multiples of 8 bytes
-// leave the output unchanged (CFB 8-bit is split-invariant). in may equal out; buffers that
-// overlap partially are not supported.
+// BlockCipher64: the base of every cipher with 8-byte blocks. It holds the IV and the running
+// chain, finishes keying by setting the IV, and runs the chaining modes of crypto/modes.h on the
+// chain over the block primitives that the concrete cipher supplies.
 #pragma once
 
 #include "crypto/blockcipher.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 class BlockCipher64 : public BlockCipher {
 public:
     static constexpr int kBlockSize = 64; // bits
+    // Blocks the modes hand to the cipher at once where blocks are independent (fixed stack
+    // temporaries).
+    static constexpr std::size_t kBatchBlocks = 16;
 
-    // Leaves the IV and chaining vector as wipe does: eight 0xFF bytes each.
+    // Leaves the IV and chain as wipe does: eight 0xFF bytes each.
     BlockCipher64();
     ~BlockCipher64() override;
 
+    using Cipher::setupKey;
+    // Keys as setupKey(key, sizeBits) does, then takes iv as the IV in place of E(0).
+    void setupKey(std::span<const uint8_t> key, uint32_t sizeBits, std::span<const uint8_t, 8> iv);
     void wipe() override;
     void restart() override;
-    void loadIv(const void* iv) override;
-    // Copies out the running chaining vector, not the IV.
-    void getChainVector(void* dest) override;
+    void loadIv(std::span<const uint8_t, 8> iv);
+    // Copies out the running chain, not the IV.
+    void getChainVector(std::span<uint8_t, 8> dest) const;
 
-    // Unkeyed: BlockCipherError "Cipher not initialized", nothing written (also for count 0).
+    // One block, in may be out. Unkeyed: BlockCipherError "Cipher not initialized", nothing
+    // written.
+    virtual void encipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const = 0;
+    virtual void decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const = 0;
+
+    // Unkeyed: BlockCipherError "Cipher not initialized", nothing written (also for no bytes).
     void runMode(CipherMode mode, Direction direction, std::span<const uint8_t> in,
                  std::span<uint8_t> out) override;
 
-    // CBC-deciphers count bytes of a stream, prev being the ciphertext block before in[0] (the
-    // IV at the stream's start), with the tail rule for a short last block as in CBC.
-    // The object's chaining vector is neither used nor changed, so parts of one stream may go
-    // to several threads at once, each started from the last ciphertext block of the part
-    // before it (to be saved before that part is deciphered in place). in may equal out.
+    // CBC-deciphers in.size() bytes of a stream, previous being the ciphertext block before in[0]
+    // (the IV at the stream's start), with the tail rule for a short last block as in CBC.
+    // The object's chain is neither used nor changed, so parts of one stream may go to several
+    // threads at once, each started from the last ciphertext block of the part before it (to be
+    // saved before that part is deciphered in place). in may be out.
     // Unkeyed: BlockCipherError "Cipher not initialized".
-    void decipherCbcPart(const uint8_t prev[8], const void* in, void* out, std::size_t count);
-
-    // Adds 1 modulo 2^64 to the 8-byte big-endian counter.
-    static void stepCounter(uint8_t counter[8]);
+    void decipherCbcPart(std::span<const uint8_t, 8> previous, std::span<const uint8_t> in,
+                         std::span<uint8_t> out) const;
 
     // Read-only views for inspection (wiping is checked through them).
-    const uint8_t* initVector() const { return m_initVector; }
-    const uint8_t* chainVector() const { return m_chainVector; }
+    std::span<const uint8_t, 8> initVector() const { return m_initVector; }
+    std::span<const uint8_t, 8> chainVector() const { return m_chainVector; }
 
-protected:
-    // n independent blocks through the cipher, the key already checked; in may equal out.
-    // The modes hand every block to these two. The defaults call encipherBlock and decipherBlock
-    // one block at a time; a cipher overrides them to keep several blocks in flight.
-    virtual void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
-    virtual void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n);
-    // CBC-enciphers n whole blocks chaining from cv, which is left on the last output block.
-    // The default goes through encipherBlocks; a cipher may keep the chain in registers.
-    virtual void encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n);
-    // CFB 8-bit deciphering of n bytes, the key already checked: cv is the feedback register
-    // (the 8 ciphertext bytes before in[0]) and is left on the last 8 ciphertext bytes; in may
-    // equal out. Every byte's register is known from the ciphertext alone, so the default feeds
-    // batches of registers to encipherBlocks; a cipher may read them straight from the input.
-    virtual void decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                                      std::size_t n);
+    // The block primitives the modes run on. They do not check the key: runMode and
+    // decipherCbcPart do before any mode starts. in may be out.
+    //
+    // The whole blocks of in through the cipher, each on its own. The defaults take one block at
+    // a time through encipherBlock and decipherBlock; a cipher overrides them to keep several
+    // blocks in flight.
+    virtual void encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+    virtual void decipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const;
+    // CBC-enciphers the whole blocks of in chaining from previous, which is left on the last
+    // output block. The default goes through encipherBlocks; a cipher may keep the chain in
+    // registers.
+    virtual void encipherCbcBlocks(std::span<uint8_t, 8> previous, std::span<const uint8_t> in,
+                                   std::span<uint8_t> out) const;
+    // CFB 8-bit deciphering of in: feedback is the register (the 8 ciphertext bytes before in[0])
+    // and is left on the last 8 ciphertext bytes. Every byte's register is known from the
+    // ciphertext alone, so the default feeds batches of registers to encipherBlocks; a cipher may
+    // build them straight from the input.
+    virtual void decipherCfb8BitBytes(std::span<uint8_t, 8> feedback, std::span<const uint8_t> in,
+                                      std::span<uint8_t> out) const;
 
 private:
-    // The keying that follows setupKey's size check: expands the key (expandKey), then sets the
-    // IV to the 8 bytes given, or to E(eight zero bytes) under the new key when iv is nullptr,
-    // and restarts the chain.
-    void finishKeying(const void* key, uint32_t sizeBits, const void* iv) final;
+    // The keying that follows setupKey's size check: expands the key (expandKey), sets the IV to
+    // E(eight zero bytes) under the new key and restarts the chain.
+    void finishKeying(std::span<const uint8_t> key, uint32_t sizeBits) final;
     // The concrete cipher's key schedule: its tables from the first sizeBits / 8 bytes of key.
     // Private, so it runs only inside setupKey, with the size checked and keyReady set.
-    virtual void expandKey(const void* key, uint32_t sizeBits) = 0;
+    virtual void expandKey(std::span<const uint8_t> key, uint32_t sizeBits) = 0;
 
     void checkKey() const;
-    // The modes, one routine each over the running chain; src and dst hold count bytes.
-    void cbc(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
-    void cfb8Bit(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
-    void cfbBlock(Direction direction, const uint8_t* src, uint8_t* dst, std::size_t count);
-    // OFB and CTR are the same both ways.
-    void ofb(const uint8_t* src, uint8_t* dst, std::size_t count);
-    void ctr(const uint8_t* src, uint8_t* dst, std::size_t count);
-    // The CBC decipher loop over n whole blocks from cv; src, dst and cv move past them. Reads
-    // nothing of the object but the cipher's tables, so threads may run it side by side.
-    void decipherCbcBlocks(uint8_t cv[8], const uint8_t*& src, uint8_t*& dst, std::size_t n);
-    // CBC, CFB block and OFB end alike: CV := E(CV), the tail is xored with its first r bytes.
-    void cipherTail(const uint8_t* in, uint8_t* out, std::size_t r);
 
     uint8_t m_initVector[8];
     uint8_t m_chainVector[8];

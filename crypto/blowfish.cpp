@@ -132,20 +132,21 @@ void Blowfish::wipe() {
     BlockCipher64::wipe();
 }
 
-void Blowfish::expandKey(const void* key, uint32_t sizeBits) {
+void Blowfish::expandKey(std::span<const uint8_t> key, uint32_t sizeBits) {
     // No keyReady test here: only setupKey reaches this, after setting it, so keyed tables never
     // sit behind a false keyReady that neither the destructor nor a caller would think to wipe.
-    const auto* k = static_cast<const uint8_t*>(key);
-    const uint32_t n = sizeBits / 8; // bits of a trailing partial byte are ignored
+    // Bits of a trailing partial byte are ignored.
+    const std::span<const uint8_t> k = key.first(sizeBits / 8);
     std::memcpy(m_sBoxes, kInitialSBoxes, sizeof m_sBoxes);
     std::memcpy(m_pArray, kInitialPArray, sizeof m_pArray);
     // The key bytes are an endless cycle running on from one P entry into the next. With no
     // whole byte (a 4-bit key) there is nothing to xor in.
-    if (n > 0) {
-        uint32_t j = 0;
+    if (!k.empty()) {
+        const std::size_t n = k.size();
+        std::size_t j = 0;
         for (uint32_t& p : m_pArray) {
             uint32_t w = 0;
-            for (uint32_t b = 0; b < 4; ++b)
+            for (std::size_t b = 0; b < 4; ++b)
                 w = (w << 8) | k[(j + b) % n];
             p ^= w;
             j = (j + 4) % n;
@@ -168,80 +169,95 @@ void Blowfish::expandKey(const void* key, uint32_t sizeBits) {
     }
 }
 
-void Blowfish::encipherBlock(const void* in, void* out) {
+void Blowfish::encipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const {
     if (!m_keyReady)
         throw BlockCipherError("Cipher not initialized");
     // Called by name: the base class's fallback for the batch step is built on this very
     // function, so the single block goes straight to Blowfish's own.
-    Blowfish::encipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+    Blowfish::encipherBlocks(in, out);
 }
 
-void Blowfish::decipherBlock(const void* in, void* out) {
+void Blowfish::decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const {
     if (!m_keyReady)
         throw BlockCipherError("Cipher not initialized");
-    Blowfish::decipherBlocks(static_cast<const uint8_t*>(in), static_cast<uint8_t*>(out), 1);
+    Blowfish::decipherBlocks(in, out);
 }
 
-void Blowfish::encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
-    Boxes s = m_sBoxes;
-    for (; n >= kWays; n -= kWays, in += 8 * kWays, out += 8 * kWays)
-        cipherN<true>(m_pArray, s, in, out);
-    for (; n > 0; --n, in += 8, out += 8) {
-        uint32_t l = load32be(in), r = load32be(in + 4);
-        encipher1(m_pArray, s, l, r);
-        store32be(out, l);
-        store32be(out + 4, r);
-    }
-}
-
-void Blowfish::encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
-    // The chain stays in registers from block to block.
-    uint32_t l = load32be(cv), r = load32be(cv + 4);
-    for (; n > 0; --n, in += 8, out += 8) {
-        l ^= load32be(in);
-        r ^= load32be(in + 4);
-        encipher1(m_pArray, m_sBoxes, l, r);
-        store32be(out, l);
-        store32be(out + 4, r);
-    }
-    store32be(cv, l);
-    store32be(cv + 4, r);
-}
-
-void Blowfish::decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) {
+void Blowfish::encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const {
     const uint32_t* p = m_pArray;
     Boxes s = m_sBoxes;
-    uint64_t win = load64be(cv);
-    for (; n >= 8; n -= 8, in += 8, out += 8) {
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    std::size_t n = in.size() / 8;
+    for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
+        cipherN<true>(p, s, src, dst);
+    for (; n > 0; --n, src += 8, dst += 8) {
+        uint32_t l = load32be(src), r = load32be(src + 4);
+        encipher1(p, s, l, r);
+        store32be(dst, l);
+        store32be(dst + 4, r);
+    }
+}
+
+void Blowfish::decipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const {
+    const uint32_t* p = m_pArray;
+    Boxes s = m_sBoxes;
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    std::size_t n = in.size() / 8;
+    for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
+        cipherN<false>(p, s, src, dst);
+    for (; n > 0; --n, src += 8, dst += 8) {
+        uint32_t l = load32be(src), r = load32be(src + 4);
+        decipher1(p, s, l, r);
+        store32be(dst, l);
+        store32be(dst + 4, r);
+    }
+}
+
+void Blowfish::encipherCbcBlocks(std::span<uint8_t, 8> previous, std::span<const uint8_t> in,
+                                 std::span<uint8_t> out) const {
+    // The chain stays in registers from block to block.
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    uint32_t l = load32be(previous.data()), r = load32be(previous.data() + 4);
+    for (std::size_t n = in.size() / 8; n > 0; --n, src += 8, dst += 8) {
+        l ^= load32be(src);
+        r ^= load32be(src + 4);
+        encipher1(m_pArray, m_sBoxes, l, r);
+        store32be(dst, l);
+        store32be(dst + 4, r);
+    }
+    store32be(previous.data(), l);
+    store32be(previous.data() + 4, r);
+}
+
+void Blowfish::decipherCfb8BitBytes(std::span<uint8_t, 8> feedback, std::span<const uint8_t> in,
+                                    std::span<uint8_t> out) const {
+    const uint32_t* p = m_pArray;
+    Boxes s = m_sBoxes;
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    std::size_t n = in.size();
+    uint64_t win = load64be(feedback.data());
+    for (; n >= 8; n -= 8, src += 8, dst += 8) {
         // The group's ciphertext is read whole before its output is written, and the next group
-        // takes it from win, so in may equal out.
-        const uint64_t cur = load64be(in);
-        store64be(out, cur ^ cfb8Keys<8>(p, s, win, cur));
+        // takes it from win, so in may be out.
+        const uint64_t cur = load64be(src);
+        store64be(dst, cur ^ cfb8Keys<8>(p, s, win, cur));
         win = cur;
     }
     if (n > 0) {
         // The last 1 to 7 bytes go through a zero-padded group; the padding's lanes are unused.
         uint8_t tail[8] = {};
-        std::memcpy(tail, in, n);
+        std::memcpy(tail, src, n);
         const uint64_t cur = load64be(tail);
         const uint64_t keys = n > 4 ? cfb8Keys<8>(p, s, win, cur) : cfb8Keys<4>(p, s, win, cur);
         store64be(tail, cur ^ keys);
-        std::memcpy(out, tail, n);
+        std::memcpy(dst, tail, n);
         win = (win << (8 * n)) | (cur >> (64 - 8 * n));
     }
-    store64be(cv, win);
-}
-
-void Blowfish::decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) {
-    Boxes s = m_sBoxes;
-    for (; n >= kWays; n -= kWays, in += 8 * kWays, out += 8 * kWays)
-        cipherN<false>(m_pArray, s, in, out);
-    for (; n > 0; --n, in += 8, out += 8) {
-        uint32_t l = load32be(in), r = load32be(in + 4);
-        decipher1(m_pArray, s, l, r);
-        store32be(out, l);
-        store32be(out + 4, r);
-    }
+    store64be(feedback.data(), win);
 }
 
 bool Blowfish::selfCheck() {
@@ -260,7 +276,7 @@ bool Blowfish::selfCheck() {
     bool ok = true;
     for (const Vector& v : vectors) {
         uint8_t scratch[8];
-        cipher.setupKey(v.key, 64, nullptr);
+        cipher.setupKey(v.key, 64);
         cipher.encipherBlock(v.plain, scratch);
         ok = (std::memcmp(scratch, v.cipher, 8) == 0) && ok;
         cipher.restart();

@@ -32,22 +32,26 @@ public:
 
     // Overwrites the tables with 0xFF, then the IV and chain (BlockCipher64).
     void wipe() override;
-    // One 8-byte block, halves big-endian; in may equal out. Unkeyed: BlockCipherError
+    // One block, halves big-endian; in may be out. Unkeyed: BlockCipherError
     // "Cipher not initialized", nothing written.
-    void encipherBlock(const void* in, void* out) override;
-    void decipherBlock(const void* in, void* out) override;
+    void encipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const override;
+    void decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const override;
+
+    // The block primitives of the modes: four blocks in flight, the CBC chain kept in registers,
+    // CFB 8-bit registers built straight from the ciphertext.
+    void encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const override;
+    void decipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const override;
+    void encipherCbcBlocks(std::span<uint8_t, 8> previous, std::span<const uint8_t> in,
+                           std::span<uint8_t> out) const override;
+    void decipherCfb8BitBytes(std::span<uint8_t, 8> feedback, std::span<const uint8_t> in,
+                              std::span<uint8_t> out) const override;
 
     const uint32_t (&sBoxes() const)[4][256] { return m_sBoxes; }
     const uint32_t (&pArray() const)[18] { return m_pArray; }
 
 private:
     // The key schedule, run only by setupKey (through BlockCipher64) with keyReady set.
-    void expandKey(const void* key, uint32_t sizeBits) override;
-    void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
-    void decipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override;
-    void encipherCbcBlocks(uint8_t cv[8], const uint8_t* in, uint8_t* out, std::size_t n) override;
-    void decipherCfb8BitBytes(uint8_t cv[8], const uint8_t* in, uint8_t* out,
-                              std::size_t n) override;
+    void expandKey(std::span<const uint8_t> key, uint32_t sizeBits) override;
 
     uint32_t m_sBoxes[4][256];
     uint32_t m_pArray[18];

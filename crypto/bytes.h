@@ -1,7 +1,7 @@
 // The small byte vocabulary of the cipher library: big-endian loads and stores (every multi-byte
 // value inside the library is big-endian whatever the processor), the bytes of a string as a
-// span, and the one wipe helper through which key material, digests and scratch buffers are
-// overwritten.
+// span, the xor of two blocks, and the one wipe helper through which key material, digests and
+// scratch buffers are overwritten.
 #pragma once
 
 #include <bit>
@@ -46,6 +46,19 @@ inline std::span<const uint8_t> asBytes(std::string_view text) {
 
 inline std::span<uint8_t> asWritableBytes(std::string& text) {
     return {reinterpret_cast<uint8_t*>(text.data()), text.size()};
+}
+
+// dst := a xor b for one 8-byte block, in two 32-bit halves: the block functions read and write
+// a chain block in halves too, so a value stored here is forwarded straight to its next load
+// instead of stalling the sequential chains (CBC, CFB block, OFB).
+inline void xorBlock(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
+    for (int h = 0; h < 8; h += 4) {
+        uint32_t x, y;
+        std::memcpy(&x, a + h, 4);
+        std::memcpy(&y, b + h, 4);
+        x ^= y;
+        std::memcpy(dst + h, &x, 4);
+    }
 }
 
 // Fills count bytes at p with value. The empty asm tells the compiler the memory is still looked

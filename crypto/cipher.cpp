@@ -8,18 +8,19 @@
 #include <memory>
 #include <vector>
 
-void Cipher::setupKey(const void* key, uint32_t sizeBits, const void* iv) {
+void Cipher::setupKey(std::span<const uint8_t> key, uint32_t sizeBits) {
     if (m_keyReady)
         wipe();
     // maxKeySize() is compared as unsigned, so a class answering -1 accepts every multiple of 4.
-    if (sizeBits == 0 || sizeBits % 4 != 0 || sizeBits > static_cast<uint32_t>(maxKeySize()))
+    if (sizeBits == 0 || sizeBits % 4 != 0 || sizeBits > static_cast<uint32_t>(maxKeySize()) ||
+        sizeBits / 8 > key.size())
         throw CipherError("Invalid key size");
     // keyReady first: the cipher's keying enciphers under the new key (the IV of a block cipher).
     m_keyReady = true;
-    finishKeying(key, sizeBits, iv);
+    finishKeying(key, sizeBits);
 }
 
-void Cipher::finishKeying(const void*, uint32_t, const void*) {}
+void Cipher::finishKeying(std::span<const uint8_t>, uint32_t) {}
 
 void Cipher::wipe() {
     m_keyReady = false;
@@ -58,11 +59,11 @@ void Cipher::keyFromPassphrase(const std::string& passphrase, int hashSize,
             // Made for this one digest and freed before keying.
             const std::unique_ptr<Hash> hash = makeHash();
             hash->startDigest();
-            hash->hashText(passphrase);
-            hash->finishDigest(digest.data());
+            hash->hashBytes(asBytes(passphrase));
+            hash->finishDigest(digest);
         }
         const int keySize = maxKeySize() < hashSize ? maxKeySize() : hashSize;
-        setupKey(digest.data(), static_cast<uint32_t>(keySize), nullptr);
+        setupKey(digest, static_cast<uint32_t>(keySize));
     } catch (...) {
         throw CipherError("Unable to allocate sufficient memory for hash digest");
     }

@@ -30,11 +30,11 @@ public:
     // The largest key the class takes, in bits; -1 here, which the size test reads as no limit.
     virtual int maxKeySize() const { return -1; }
 
-    // Wipes a keyed object first, then checks the size: 0, not a multiple of 4, or above
-    // maxKeySize() (compared unsigned) raises CipherError "Invalid key size" and leaves the object
-    // unkeyed. Otherwise sets keyReady and runs the cipher's own keying (finishKeying). iv points
-    // to one block or is nullptr.
-    void setupKey(const void* key, uint32_t sizeBits, const void* iv);
+    // Wipes a keyed object first, then checks the size: 0, not a multiple of 4, above
+    // maxKeySize() (compared unsigned), or more whole bytes than key holds raises CipherError
+    // "Invalid key size" and leaves the object unkeyed. Otherwise sets keyReady and runs the
+    // cipher's own keying (finishKeying) on the first sizeBits / 8 bytes of key.
+    void setupKey(std::span<const uint8_t> key, uint32_t sizeBits);
     // Overwrites key material and clears keyReady. Never raises.
     virtual void wipe();
     virtual void restart() {}
@@ -45,7 +45,7 @@ public:
     virtual std::string encipherText(const std::string& text);
     virtual std::string decipherText(const std::string& text);
 
-    // Keys with the digest that a HashType object makes of passphrase (no IV), at most
+    // Keys with the digest that a HashType object makes of passphrase's bytes, at most
     // maxKeySize() bits of it; HashType states its digest size as kHashSize. Any failure on the
     // way is replaced by CipherError "Unable to allocate sufficient memory for hash digest".
     template <class HashType> void setupFromPassphrase(const std::string& passphrase) {
@@ -73,7 +73,7 @@ protected:
 private:
     // The cipher's own keying, run by setupKey alone, once the size has passed and keyReady is
     // set. This class holds no key material, so here it does nothing.
-    virtual void finishKeying(const void* key, uint32_t sizeBits, const void* iv);
+    virtual void finishKeying(std::span<const uint8_t> key, uint32_t sizeBits);
 
     // setupFromPassphrase's work: hashSizeBits from the hash class, makeHash for its one object.
     void keyFromPassphrase(const std::string& passphrase, int hashSizeBits,

@@ -29,33 +29,30 @@ void Sha1::startDigest() {
     m_hashReady = true;
 }
 
-void Sha1::hashBytes(const void* buffer, uint32_t size) {
+void Sha1::hashBytes(std::span<const uint8_t> bytes) {
     if (!m_hashReady)
         throw HashError("Hash not initialized");
-    // 64-bit bit count, modulo 2^64.
-    const uint32_t lowAdd = size << 3;
-    m_bitCountHigh += size >> 29;
-    m_bitCountLow += lowAdd;
-    if (m_bitCountLow < lowAdd)
-        ++m_bitCountHigh;
+    // The 64-bit bit count, modulo 2^64, kept as two 32-bit halves.
+    const uint64_t bitCount =
+        ((static_cast<uint64_t>(m_bitCountHigh) << 32) | m_bitCountLow) + (bytes.size() << 3);
+    m_bitCountHigh = static_cast<uint32_t>(bitCount >> 32);
+    m_bitCountLow = static_cast<uint32_t>(bitCount);
 
-    const auto* src = static_cast<const uint8_t*>(buffer);
-    while (size > 0) {
-        const uint32_t room = 64 - m_bufferFill;
-        if (size >= room) {
-            std::memcpy(m_blockBuffer + m_bufferFill, src, room);
-            src += room;
-            size -= room;
+    while (!bytes.empty()) {
+        const std::size_t room = 64 - m_bufferFill;
+        if (bytes.size() >= room) {
+            std::memcpy(m_blockBuffer + m_bufferFill, bytes.data(), room);
+            bytes = bytes.subspan(room);
             compressBlock();
         } else {
-            std::memcpy(m_blockBuffer + m_bufferFill, src, size);
-            m_bufferFill += size;
-            size = 0;
+            std::memcpy(m_blockBuffer + m_bufferFill, bytes.data(), bytes.size());
+            m_bufferFill += static_cast<uint32_t>(bytes.size());
+            bytes = {};
         }
     }
 }
 
-void Sha1::finishDigest(void* digest) {
+void Sha1::finishDigest(std::span<uint8_t> digest) {
     if (!m_hashReady)
         throw HashError("Hash not initialized");
     m_blockBuffer[m_bufferFill] = 0x80;
@@ -65,9 +62,9 @@ void Sha1::finishDigest(void* digest) {
     store32be(m_blockBuffer + 56, m_bitCountHigh);
     store32be(m_blockBuffer + 60, m_bitCountLow);
     compressBlock();
-    auto* out = static_cast<uint8_t*>(digest);
-    for (int i = 0; i < 5; ++i)
-        store32be(out + 4 * i, m_digestState[i]);
+    const std::span<uint8_t, 20> out = digest.first<20>();
+    for (std::size_t i = 0; i < 5; ++i)
+        store32be(&out[4 * i], m_digestState[i]);
     wipe();
 }
 
@@ -124,11 +121,11 @@ bool Sha1::selfCheck() {
     Sha1 hash;
     uint8_t scratch[20];
     hash.startDigest();
-    hash.hashText("abc");
+    hash.hashBytes(asBytes("abc"));
     hash.finishDigest(scratch);
     const bool okA = std::memcmp(scratch, digestA, 20) == 0;
     hash.startDigest();
-    hash.hashText("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
+    hash.hashBytes(asBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
     hash.finishDigest(scratch);
     const bool okB = std::memcmp(scratch, digestB, 20) == 0;
     return okA && okB;

@@ -7,6 +7,7 @@
 #include "crypto/hash.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 class Sha1 final : public Hash {
@@ -21,17 +22,17 @@ public:
     static bool selfCheck();
 
     void startDigest() override;
-    // Raises HashError "Hash not initialized" unless started; writes 20 bytes, then wipes.
-    void finishDigest(void* digest) override;
+    // Raises HashError "Hash not initialized" unless started; writes the 20 bytes, then wipes.
+    void finishDigest(std::span<uint8_t> digest) override;
     void wipe() override;
-    // Raises HashError "Hash not initialized" unless started, also for size 0.
-    void hashBytes(const void* buffer, uint32_t size) override;
+    // Raises HashError "Hash not initialized" unless started, also for no bytes.
+    void hashBytes(std::span<const uint8_t> bytes) override;
 
     uint32_t bitCountHigh() const { return m_bitCountHigh; }
     uint32_t bitCountLow() const { return m_bitCountLow; }
     uint32_t bufferFill() const { return m_bufferFill; }
-    const uint32_t* digestState() const { return m_digestState; }
-    const uint8_t* blockBuffer() const { return m_blockBuffer; }
+    std::span<const uint32_t, 5> digestState() const { return m_digestState; }
+    std::span<const uint8_t, 64> blockBuffer() const { return m_blockBuffer; }
 
 private:
     void compressBlock();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 ChunkedDecipher::ChunkedDecipher(BlockCipher64& cipher, const uint8_t iv[8], char* buffer,
@@ -60,7 +61,8 @@ void ChunkedDecipher::decipherChunk(std::unique_lock<std::mutex>& lock) {
     const size_t begin = k * m_chunk;
     const size_t count = std::min(m_chunk, m_length - begin);
     lock.unlock();
-    m_cipher.decipherCbcPart(m_prev[k].data(), m_buffer + begin, m_buffer + begin, count);
+    const std::span<uint8_t> part(reinterpret_cast<uint8_t*>(m_buffer) + begin, count);
+    m_cipher.decipherCbcPart(m_prev[k], part, part);
     lock.lock();
     m_done[k] = 1;
     while (m_donePrefix < m_chunksRead && m_done[m_donePrefix])

@@ -1,5 +1,6 @@
 // The dictionary load: "data2.dat" read in chunks, deciphered in place by a ChunkedDecipher while
 // it is read, its layout checked from its first and last bytes, then bound to DictionaryLines.
+#include "crypto/bytes.h"
 #include "datafiles/chunkeddecipher.h"
 #include "datafiles/datacipher.h"
 #include "datafiles/datafileerror.h"
@@ -12,6 +13,7 @@
 #include "platform/largebuffer.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -70,10 +72,10 @@ void loadDictionaryText(DictionaryLines& lines, const std::string& srcPath,
     const size_t tailStart = length - cipherTail.size();
     const size_t from = tailStart == 0 ? 0 : (tailStart + 15) / 8 * 8;
     std::string plainTail(length - from, '\0');
-    cipher->decipherCbcPart(
-        from == 0 ? iv
-                  : reinterpret_cast<const uint8_t*>(cipherTail.data()) + (from - 8 - tailStart),
-        cipherTail.data() + (from - tailStart), plainTail.data(), plainTail.size());
+    const std::span<const uint8_t> tailBytes = asBytes(cipherTail);
+    cipher->decipherCbcPart(from == 0 ? std::span<const uint8_t, 8>(iv)
+                                      : tailBytes.subspan(from - 8 - tailStart).first<8>(),
+                            tailBytes.subspan(from - tailStart), asWritableBytes(plainTail));
     const size_t closing = closingSeparatorStart(plainTail, length);
     // The start: as much of the deciphered text as the first headword line takes.
     size_t have = decipher.waitFor(std::min<size_t>(length, 4096));

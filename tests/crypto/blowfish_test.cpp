@@ -13,7 +13,7 @@ namespace {
 
 Bytes encipherBlock(Blowfish& c, const Bytes& plain) {
     Bytes out(8);
-    c.encipherBlock(plain.data(), out.data());
+    c.encipherBlock(blockOf(plain), blockOf(out));
     return out;
 }
 
@@ -36,10 +36,10 @@ TEST(Blowfish, PublishedVectorsEncipherAndDecipher) {
         const Bytes key = fromHex(r.fields.at("Key"));
         const Bytes in = fromHex(r.fields.at("In"));
         const Bytes out = fromHex(r.fields.at("Out"));
-        c.setupKey(key.data(), static_cast<uint32_t>(8 * key.size()), nullptr);
+        c.setupKey(key, static_cast<uint32_t>(8 * key.size()));
         EXPECT_EQ(toHex(encipherBlock(c, in)), toHex(out));
         Bytes back(8);
-        c.decipherBlock(out.data(), back.data());
+        c.decipherBlock(blockOf(out), blockOf(back));
         EXPECT_EQ(toHex(back), toHex(in));
     }
 }
@@ -62,16 +62,16 @@ TEST(Blowfish, AgreesWithOpenSslForEveryKeyLength) {
     for (std::size_t len = 1; len <= 56; ++len) {
         SCOPED_TRACE("key length " + std::to_string(len));
         const Bytes key = randomBytes(rng, len);
-        c.setupKey(key.data(), static_cast<uint32_t>(8 * len), nullptr);
+        c.setupKey(key, static_cast<uint32_t>(8 * len));
         BF_KEY k;
         BF_set_key(&k, static_cast<int>(len), key.data());
         for (int i = 0; i < 4; ++i) {
             const Bytes plain = randomBytes(rng, 8);
             Bytes expected(8), got(8), back(8);
             BF_ecb_encrypt(plain.data(), expected.data(), &k, BF_ENCRYPT);
-            c.encipherBlock(plain.data(), got.data());
+            c.encipherBlock(blockOf(plain), blockOf(got));
             ASSERT_EQ(toHex(got), toHex(expected));
-            c.decipherBlock(got.data(), back.data());
+            c.decipherBlock(blockOf(got), blockOf(back));
             ASSERT_EQ(toHex(back), toHex(plain));
         }
     }
@@ -82,12 +82,12 @@ TEST(Blowfish, KeysThatAreNotWholeBytes) {
     Blowfish c;
     // 12 bits use key byte 0 only, like an 8-bit key.
     const uint8_t key12[2] = {0xA5, 0x3C};
-    c.setupKey(key12, 12, nullptr);
+    c.setupKey(key12, 12);
     EXPECT_EQ(toHex(encipherBlock(c, plain)), toHex(opensslEncipher({0xA5}, plain)));
     // 4 bits: no key byte at all; the P-array is left unxored, which is what an all-zero key
     // does too. The published vector for key 0000000000000000 therefore applies.
     const uint8_t key4 = 0xF0;
-    c.setupKey(&key4, 4, nullptr);
+    c.setupKey({&key4, 1}, 4);
     EXPECT_EQ(toHex(encipherBlock(c, Bytes(8, 0))), "4EF997456198DD78");
     EXPECT_EQ(toHex(encipherBlock(c, plain)), toHex(opensslEncipher(Bytes(4, 0), plain)));
 }
@@ -96,11 +96,11 @@ TEST(Blowfish, RekeyingDependsOnlyOnTheLastKey) {
     const Bytes k1 = fromHex("0123456789ABCDEF"), k2 = fromHex("FEDCBA98765432100011");
     const Bytes plain = fromHex("1122334455667788");
     Blowfish once;
-    once.setupKey(k1.data(), 64, nullptr);
+    once.setupKey(k1, 64);
     Blowfish thrice;
-    thrice.setupKey(k1.data(), 64, nullptr);
-    thrice.setupKey(k2.data(), 80, nullptr);
-    thrice.setupKey(k1.data(), 64, nullptr);
+    thrice.setupKey(k1, 64);
+    thrice.setupKey(k2, 80);
+    thrice.setupKey(k1, 64);
     EXPECT_EQ(toHex(encipherBlock(thrice, plain)), toHex(encipherBlock(once, plain)));
     EXPECT_TRUE(std::equal(std::begin(thrice.pArray()), std::end(thrice.pArray()),
                            std::begin(once.pArray())));
@@ -109,11 +109,11 @@ TEST(Blowfish, RekeyingDependsOnlyOnTheLastKey) {
 TEST(Blowfish, InPlaceEqualsSeparateBuffers) {
     const Bytes key = fromHex("7CA110454A1A6E57");
     Blowfish c;
-    c.setupKey(key.data(), 64, nullptr);
+    c.setupKey(key, 64);
     Bytes block = fromHex("01A1D6D039776742");
-    c.encipherBlock(block.data(), block.data());
+    c.encipherBlock(blockOf(block), blockOf(block));
     EXPECT_EQ(toHex(block), "59C68245EB05282B");
-    c.decipherBlock(block.data(), block.data());
+    c.decipherBlock(blockOf(block), blockOf(block));
     EXPECT_EQ(toHex(block), "01A1D6D039776742");
 }
 
@@ -123,10 +123,8 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
         const auto* p = reinterpret_cast<const uint8_t*>(c.pArray());
         return std::all_of(s, s + 4096, [](uint8_t b) { return b == 0xFF; }) &&
                std::all_of(p, p + 72, [](uint8_t b) { return b == 0xFF; }) &&
-               std::all_of(c.initVector(), c.initVector() + 8,
-                           [](uint8_t b) { return b == 0xFF; }) &&
-               std::all_of(c.chainVector(), c.chainVector() + 8,
-                           [](uint8_t b) { return b == 0xFF; });
+               std::ranges::all_of(c.initVector(), [](uint8_t b) { return b == 0xFF; }) &&
+               std::ranges::all_of(c.chainVector(), [](uint8_t b) { return b == 0xFF; });
     };
     Blowfish c;
     EXPECT_TRUE(allFF(c));
@@ -137,7 +135,7 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
     EXPECT_TRUE(std::all_of(out, out + 8, [](uint8_t b) { return b == 0; })) << "output touched";
 
     const Bytes key = fromHex("0123456789ABCDEF");
-    c.setupKey(key.data(), 64, nullptr);
+    c.setupKey(key, 64);
     EXPECT_FALSE(allFF(c));
     c.wipe();
     EXPECT_TRUE(allFF(c));
@@ -157,7 +155,7 @@ TEST(Blowfish, NewAndWipedObjectsHoldNoKey) {
 // mean there is nothing to wipe). A keying refused on a new, a keyed or a wiped object leaves
 // the tables as wiped.
 template <class CipherType>
-concept KeyScheduleCallable = requires(CipherType& c, const void* key) {
+concept KeyScheduleCallable = requires(CipherType& c, std::span<const uint8_t> key) {
     c.expandKey(key, 64u);
 };
 static_assert(!KeyScheduleCallable<Blowfish> && !KeyScheduleCallable<BlockCipher64>);
@@ -165,12 +163,12 @@ static_assert(!KeyScheduleCallable<Blowfish> && !KeyScheduleCallable<BlockCipher
 TEST(Blowfish, ARefusedKeyingLeavesNoKey) {
     const Bytes key = fromHex("0123456789ABCDEF");
     Blowfish fresh, keyed, wiped;
-    keyed.setupKey(key.data(), 64, nullptr);
-    wiped.setupKey(key.data(), 64, nullptr);
+    keyed.setupKey(key, 64);
+    wiped.setupKey(key, 64);
     wiped.wipe();
     for (Blowfish* c : {&fresh, &keyed, &wiped}) {
         try {
-            c->setupKey(key.data(), 0, nullptr);
+            c->setupKey(key, 0);
             ADD_FAILURE() << "no exception";
         } catch (const CipherError& e) {
             EXPECT_STREQ(e.what(), "Invalid key size");
@@ -189,12 +187,12 @@ TEST(Blowfish, DestructorWipesAKeyedObject) {
     alignas(Blowfish) unsigned char storage[sizeof(Blowfish)];
     auto* c = new (storage) Blowfish;
     const Bytes key = fromHex("0123456789ABCDEF");
-    c->setupKey(key.data(), 64, nullptr);
+    c->setupKey(key, 64);
     auto at = [&](const void* p) { return static_cast<const unsigned char*>(p) - storage; };
     const std::pair<std::ptrdiff_t, std::ptrdiff_t> parts[] = {{at(c->sBoxes()), 4096},
                                                                {at(c->pArray()), 72},
-                                                               {at(c->initVector()), 8},
-                                                               {at(c->chainVector()), 8}};
+                                                               {at(c->initVector().data()), 8},
+                                                               {at(c->chainVector().data()), 8}};
     auto allFF = [&](std::ptrdiff_t from, std::ptrdiff_t n) {
         return std::all_of(storage + from, storage + from + n,
                            [](unsigned char b) { return b == 0xFF; });

@@ -3,6 +3,7 @@
 // chunked stream operations over memory streams.
 #include "crypto/base64.h"
 #include "crypto/blowfish.h"
+#include "crypto/bytes.h"
 #include "crypto/sha1.h"
 #include "cryptotest.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 Bytes encipherZeroBlock(Blowfish& c) {
     Bytes b(8, 0);
-    c.encipherBlock(b.data(), b.data());
+    c.encipherBlock(blockOf(b), blockOf(b));
     return b;
 }
 
@@ -40,12 +41,12 @@ public:
     static constexpr int kHashSize = Bits;
     void startDigest() override { m_hashReady = true; }
     void wipe() override { m_hashReady = false; }
-    void hashBytes(const void*, uint32_t) override {}
-    void finishDigest(void* digest) override {
+    void hashBytes(std::span<const uint8_t>) override {}
+    void finishDigest(std::span<uint8_t> digest) override {
         if (FailOnFinish)
             throw std::runtime_error("finish failed");
-        for (int i = 0; i < Bits / 8; ++i)
-            static_cast<uint8_t*>(digest)[i] = static_cast<uint8_t>(i);
+        for (std::size_t i = 0; i < Bits / 8; ++i)
+            digest[i] = static_cast<uint8_t>(i);
     }
 };
 
@@ -66,12 +67,16 @@ TEST(CipherBase, KeySizeTest) {
     for (const auto& [size, ok] : cases) {
         const uint32_t bits = size; // clang 14 cannot capture a structured binding
         Blowfish c;
-        c.setupKey(key.data(), 64, nullptr); // keyed before: a failed keying leaves it unkeyed
-        const std::string msg =
-            messageOf<CipherError>([&] { c.setupKey(key.data(), bits, nullptr); });
+        c.setupKey(key, 64); // keyed before: a failed keying leaves it unkeyed
+        const std::string msg = messageOf<CipherError>([&] { c.setupKey(key, bits); });
         EXPECT_EQ(msg, ok ? "(no exception)" : "Invalid key size") << bits << " bits";
         EXPECT_EQ(c.keyReady(), ok) << bits << " bits";
     }
+    // More whole bytes than the key holds is refused too: 24 bits from two bytes.
+    Blowfish c;
+    EXPECT_EQ(messageOf<CipherError>([&] { c.setupKey(std::span(key).first(2), 24); }),
+              "Invalid key size");
+    EXPECT_FALSE(c.keyReady());
 }
 
 // The data-file keying: SHA-1 of the passphrase's bytes as a 160-bit key, IV = E(0).
@@ -80,21 +85,21 @@ TEST(CipherBase, PassphraseKeysWithTheSha1Digest) {
         uint8_t digest[20];
         Sha1 h;
         h.startDigest();
-        h.hashText(pass);
+        h.hashBytes(asBytes(pass));
         h.finishDigest(digest);
         Blowfish viaPass, viaKey;
         viaPass.setupFromPassphrase<Sha1>(pass);
-        viaKey.setupKey(digest, 160, nullptr);
+        viaKey.setupKey(digest, 160);
         EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
-        Bytes cv(8);
-        viaPass.getChainVector(cv.data());
-        EXPECT_EQ(toHex(cv), toHex(encipherZeroBlock(viaKey))) << "IV is E(0)";
+        Bytes chain(8);
+        viaPass.getChainVector(blockOf(chain));
+        EXPECT_EQ(toHex(chain), toHex(encipherZeroBlock(viaKey))) << "IV is E(0)";
     }
     // No bytes hashed for the empty passphrase: the digest is SHA-1 of nothing.
     const Bytes emptyDigest = fromHex("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
     Blowfish a, b;
     a.setupFromPassphrase<Sha1>("");
-    b.setupKey(emptyDigest.data(), 160, nullptr);
+    b.setupKey(emptyDigest, 160);
     EXPECT_EQ(toHex(encipherZeroBlock(a)), toHex(encipherZeroBlock(b)));
 }
 
@@ -106,7 +111,7 @@ TEST(CipherBase, PassphraseWithALargerHashUsesTheFirstMaxKeySizeBits) {
     Bytes key(56);
     for (int i = 0; i < 56; ++i)
         key[i] = static_cast<uint8_t>(i);
-    viaKey.setupKey(key.data(), 448, nullptr);
+    viaKey.setupKey(key, 448);
     EXPECT_EQ(toHex(encipherZeroBlock(viaPass)), toHex(encipherZeroBlock(viaKey)));
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ Bytes fromHex(const std::string& hex);
 std::string toHex(const void* data, std::size_t size);
 inline std::string toHex(const Bytes& b) {
     return toHex(b.data(), b.size());
+}
+
+// The first 8 bytes of b as one block.
+inline std::span<uint8_t, 8> blockOf(Bytes& b) {
+    return std::span<uint8_t>(b).first<8>();
+}
+inline std::span<const uint8_t, 8> blockOf(const Bytes& b) {
+    return std::span<const uint8_t>(b).first<8>();
 }
 
 // One record of a vector file: the "[Section]" it is in and its "Name = value" fields. A record

@@ -11,10 +11,10 @@ const char* modeName(CipherMode m) {
 ReferenceModes::ReferenceModes(const Bytes& k, const uint8_t* iv) {
     BF_set_key(&key, static_cast<int>(k.size()), k.data());
     if (iv) {
-        std::memcpy(cv, iv, 8);
+        std::memcpy(chain, iv, 8);
     } else {
-        std::memset(cv, 0, 8);
-        e(cv);
+        std::memset(chain, 0, 8);
+        e(chain);
     }
 }
 
@@ -33,11 +33,11 @@ Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
     if (mode == CipherMode::Cfb8Bit) {
         for (std::size_t i = 0; i < in.size(); ++i) {
             uint8_t k[8];
-            std::memcpy(k, cv, 8);
+            std::memcpy(k, chain, 8);
             e(k);
             out[i] = in[i] ^ k[0];
-            std::memmove(cv, cv + 1, 7);
-            cv[7] = encipher ? out[i] : in[i];
+            std::memmove(chain, chain + 1, 7);
+            chain[7] = encipher ? out[i] : in[i];
         }
         return out;
     }
@@ -48,32 +48,32 @@ Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
         case CipherMode::Cbc:
             if (encipher) {
                 for (int j = 0; j < 8; ++j)
-                    b[j] ^= cv[j];
+                    b[j] ^= chain[j];
                 e(b);
-                std::memcpy(cv, b, 8);
+                std::memcpy(chain, b, 8);
             } else {
                 d(b);
                 for (int j = 0; j < 8; ++j)
-                    b[j] ^= cv[j];
-                std::memcpy(cv, &in[i], 8);
+                    b[j] ^= chain[j];
+                std::memcpy(chain, &in[i], 8);
             }
             break;
         case CipherMode::CfbBlock:
-            std::memcpy(k, cv, 8);
+            std::memcpy(k, chain, 8);
             e(k);
             for (int j = 0; j < 8; ++j)
                 b[j] ^= k[j];
-            std::memcpy(cv, encipher ? b : &in[i], 8);
+            std::memcpy(chain, encipher ? b : &in[i], 8);
             break;
         case CipherMode::Ofb:
-            e(cv);
+            e(chain);
             for (int j = 0; j < 8; ++j)
-                b[j] ^= cv[j];
+                b[j] ^= chain[j];
             break;
         case CipherMode::Ctr:
-            std::memcpy(k, cv, 8);
+            std::memcpy(k, chain, 8);
             e(k);
-            increment(cv);
+            increment(chain);
             for (int j = 0; j < 8; ++j)
                 b[j] ^= k[j];
             break;
@@ -85,12 +85,12 @@ Bytes ReferenceModes::run(CipherMode mode, bool encipher, const Bytes& in) {
     if (full < in.size()) {
         uint8_t k[8];
         if (mode == CipherMode::Ctr) {
-            std::memcpy(k, cv, 8);
+            std::memcpy(k, chain, 8);
             e(k);
-            increment(cv);
+            increment(chain);
         } else {
-            e(cv);
-            std::memcpy(k, cv, 8);
+            e(chain);
+            std::memcpy(k, chain, 8);
         }
         for (std::size_t i = full; i < in.size(); ++i)
             out[i] = in[i] ^ k[i - full];

@@ -21,13 +21,13 @@ const char* modeName(CipherMode m);
 // chaining vector across calls like the object does.
 struct ReferenceModes {
     BF_KEY key;
-    uint8_t cv[8];
+    uint8_t chain[8];
 
     ReferenceModes(const Bytes& k, const uint8_t* iv);
     void e(uint8_t* b) { BF_ecb_encrypt(b, b, &key, BF_ENCRYPT); }
     void d(uint8_t* b) { BF_ecb_encrypt(b, b, &key, BF_DECRYPT); }
     static void increment(uint8_t* c);
-    // The mode over in, from the chaining vector cv, which it leaves as the object would.
+    // The mode over in, from the chain block, which it leaves as the object would.
     Bytes run(CipherMode mode, bool encipher, const Bytes& in);
 };
 
@@ -45,12 +45,16 @@ public:
         m_blowfish.wipe();
         BlockCipher64::wipe();
     }
-    void encipherBlock(const void* in, void* out) override { m_blowfish.encipherBlock(in, out); }
-    void decipherBlock(const void* in, void* out) override { m_blowfish.decipherBlock(in, out); }
+    void encipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const override {
+        m_blowfish.encipherBlock(in, out);
+    }
+    void decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const override {
+        m_blowfish.decipherBlock(in, out);
+    }
 
 private:
-    void expandKey(const void* key, uint32_t sizeBits) override {
-        m_blowfish.setupKey(key, sizeBits, nullptr);
+    void expandKey(std::span<const uint8_t> key, uint32_t sizeBits) override {
+        m_blowfish.setupKey(key, sizeBits);
     }
 
     Blowfish m_blowfish;
@@ -59,8 +63,9 @@ private:
 // A cipher of the given class keyed with testKey (and iv, or the default one), run in a mode.
 template <class CipherType> struct KeyedAs {
     CipherType c;
-    explicit KeyedAs(const uint8_t* iv = nullptr) {
-        c.setupKey(kTestKey.data(), static_cast<uint32_t>(8 * kTestKey.size()), iv);
+    KeyedAs() { c.setupKey(kTestKey, static_cast<uint32_t>(8 * kTestKey.size())); }
+    explicit KeyedAs(std::span<const uint8_t, 8> iv) {
+        c.setupKey(kTestKey, static_cast<uint32_t>(8 * kTestKey.size()), iv);
     }
     Bytes run(CipherMode m, bool encipher, const Bytes& in) {
         Bytes out(in.size());
@@ -71,9 +76,9 @@ template <class CipherType> struct KeyedAs {
         runMode(c, m, encipher, buf.data(), buf.data(), buf.size());
         return buf;
     }
-    Bytes cv() {
+    Bytes chain() {
         Bytes v(8);
-        c.getChainVector(v.data());
+        c.getChainVector(blockOf(v));
         return v;
     }
 };

@@ -23,10 +23,10 @@ template <class CipherType> void checkEveryModeAndLength(std::mt19937_64& rng) {
             const Bytes got = a.run(m, true, plain);
             ASSERT_EQ(toHex(got), toHex(expected));
             ASSERT_EQ(toHex(b.runInPlace(m, true, plain)), toHex(expected));
-            ASSERT_EQ(toHex(a.cv()), toHex(ref.cv, 8));
+            ASSERT_EQ(toHex(a.chain()), toHex(ref.chain, 8));
             ASSERT_EQ(toHex(c.run(m, false, got)), toHex(plain));
             ASSERT_EQ(toHex(d.runInPlace(m, false, got)), toHex(plain));
-            ASSERT_EQ(toHex(c.cv()), toHex(ref.cv, 8)) << "both sides end on the same CV";
+            ASSERT_EQ(toHex(c.chain()), toHex(ref.chain, 8)) << "both sides end on the same chain";
         }
     }
 }
@@ -54,14 +54,14 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
         uint8_t iv[8];
         if (n % 8 == 0) {
             Keyed k;
-            std::memcpy(iv, k.cv().data(), 8);
+            std::memcpy(iv, k.chain().data(), 8);
             BF_cbc_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv,
                            BF_ENCRYPT);
             EXPECT_EQ(toHex(k.run(CipherMode::Cbc, true, plain)), toHex(expected)) << "CBC";
         }
         {
             Keyed k;
-            std::memcpy(iv, k.cv().data(), 8);
+            std::memcpy(iv, k.chain().data(), 8);
             int num = 0;
             BF_cfb64_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv, &num,
                              BF_ENCRYPT);
@@ -70,7 +70,7 @@ TEST(Modes, AgreeWithOpenSslChainingRoutines) {
         }
         {
             Keyed k;
-            std::memcpy(iv, k.cv().data(), 8);
+            std::memcpy(iv, k.chain().data(), 8);
             int num = 0;
             BF_ofb64_encrypt(plain.data(), expected.data(), static_cast<long>(n), &key, iv, &num);
             EXPECT_EQ(toHex(k.run(CipherMode::Ofb, true, plain)), toHex(expected)) << "OFB";
@@ -122,7 +122,7 @@ TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
         Keyed enc, whole, parts;
         const Bytes cipher = enc.run(CipherMode::Cbc, true, plain);
         ASSERT_EQ(toHex(whole.run(CipherMode::Cbc, false, cipher)), toHex(plain));
-        const Bytes iv = parts.cv();
+        const Bytes iv = parts.chain();
         std::vector<std::size_t> cuts = {0};
         while (cuts.back() < n)
             cuts.push_back(std::min(n, cuts.back() + 8 * (rng() % 4)));
@@ -136,9 +136,10 @@ TEST(Modes, CbcPartsFromTheirPreviousBlocksMatchTheWholeCall) {
                     cuts[k] == 0 ? iv : Bytes(cipher.data() + cuts[k] - 8, cipher.data() + cuts[k]);
         for (std::size_t k = cuts.size() - 1; k-- > 0;) // last part first
             if (cuts[k] < cuts[k + 1])
-                parts.c.decipherCbcPart(prev[k].data(), buf.data() + cuts[k], buf.data() + cuts[k],
-                                        cuts[k + 1] - cuts[k]);
+                parts.c.decipherCbcPart(blockOf(prev[k]),
+                                        std::span(buf).subspan(cuts[k], cuts[k + 1] - cuts[k]),
+                                        std::span(buf).subspan(cuts[k]));
         EXPECT_EQ(toHex(buf), toHex(plain));
-        EXPECT_EQ(toHex(parts.cv()), toHex(iv));
+        EXPECT_EQ(toHex(parts.chain()), toHex(iv));
     }
 }

@@ -1,14 +1,16 @@
 // The state the chaining modes of BlockCipher64 carry between calls: the tail rules (a short
 // call uses up a whole chaining step), the counter's steps and carry near the top of its range,
 // the IV and the chain vector, the dispatch by CipherMode, and the unkeyed and wiped states.
+#include "crypto/modes.h"
 #include "modereference.h"
 
 #include <gtest/gtest.h>
 #include <openssl/blowfish.h>
 
+#include <algorithm>
 #include <cstring>
 
-// A CBC call of 13 bytes, then one of 8: the second chains from E(CV) left by the first tail,
+// A CBC call of 13 bytes, then one of 8: the second chains from E(chain) left by the first tail,
 // and both sides stay in step.
 TEST(Modes, CbcTailThenBlockStaysInStep) {
     const Bytes plain = fromHex("00112233445566778899AABBCCDDEEFF0123456789");
@@ -22,14 +24,14 @@ TEST(Modes, CbcTailThenBlockStaysInStep) {
     EXPECT_EQ(toHex(c2), toHex(ref.run(CipherMode::Cbc, true, second)));
     EXPECT_EQ(toHex(dec.run(CipherMode::Cbc, false, c1)), toHex(first));
     EXPECT_EQ(toHex(dec.run(CipherMode::Cbc, false, c2)), toHex(second));
-    EXPECT_EQ(toHex(enc.cv()), toHex(dec.cv()));
+    EXPECT_EQ(toHex(enc.chain()), toHex(dec.chain()));
 }
 
 // Five bytes right after keying are the input xor E(IV) in CBC, CFB block and OFB alike.
 TEST(Modes, ShortCallRightAfterKeyingUsesEofIv) {
     Keyed k;
-    Bytes eiv = k.cv();
-    k.c.encipherBlock(eiv.data(), eiv.data());
+    Bytes eiv = k.chain();
+    k.c.encipherBlock(blockOf(eiv), blockOf(eiv));
     const Bytes plain = fromHex("0102030405");
     for (CipherMode m : {CipherMode::Cbc, CipherMode::CfbBlock, CipherMode::Ofb}) {
         Keyed fresh;
@@ -47,7 +49,7 @@ TEST(Modes, StepCounterCarries) {
     };
     for (const auto& [before, after] : cases) {
         Bytes c = fromHex(before);
-        BlockCipher64::stepCounter(c.data());
+        stepCounter(blockOf(c));
         EXPECT_EQ(toHex(c), after) << before;
     }
 }
@@ -56,13 +58,13 @@ TEST(Modes, StepCounterCarries) {
 TEST(Modes, CtrStepsTheCounterPerBlockAndTail) {
     Keyed k;
     const Bytes iv = fromHex("FFFFFFFFFFFFFFFE");
-    k.c.loadIv(iv.data());
+    k.c.loadIv(blockOf(iv));
     k.run(CipherMode::Ctr, true, Bytes(9)); // one block and a tail: two steps
-    EXPECT_EQ(toHex(k.cv()), "0000000000000000");
+    EXPECT_EQ(toHex(k.chain()), "0000000000000000");
     k.run(CipherMode::Ctr, true, Bytes(0));
-    EXPECT_EQ(toHex(k.cv()), "0000000000000000");
+    EXPECT_EQ(toHex(k.chain()), "0000000000000000");
     k.run(CipherMode::Ctr, true, Bytes(1));
-    EXPECT_EQ(toHex(k.cv()), "0000000000000001");
+    EXPECT_EQ(toHex(k.chain()), "0000000000000001");
 }
 
 // Counts from 2^32 - 7 up, where a block count rounded up in 32 bits wraps to zero. The mode is
@@ -73,14 +75,14 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
     struct Stop {};
     class StoppingBlowfish : public UnbatchedBlowfish {
     public:
-        std::vector<std::size_t> batches;
+        mutable std::vector<std::size_t> batches;
 
-    protected:
-        void encipherBlocks(const uint8_t* in, uint8_t* out, std::size_t n) override {
+        void encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const override {
+            const std::size_t n = in.size() / 8;
             batches.push_back(n);
             if (batches.size() > 3 || n == 0)
                 throw Stop{};
-            UnbatchedBlowfish::encipherBlocks(in, out, n);
+            UnbatchedBlowfish::encipherBlocks(in, out);
         }
     };
     enum Call { encipherCtr, decipherCtr, encipherInMode, decipherInMode };
@@ -89,7 +91,7 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
     for (uint32_t count : {UINT32_MAX - 6, UINT32_MAX - 3, UINT32_MAX}) {
         for (Call call : {encipherCtr, decipherCtr, encipherInMode, decipherInMode}) {
             SCOPED_TRACE("count " + std::to_string(count) + " call " + std::to_string(call));
-            KeyedAs<StoppingBlowfish> k(iv.data());
+            KeyedAs<StoppingBlowfish> k(blockOf(iv));
             k.c.setCipherMode(CipherMode::Ctr);
             const Bytes in = randomBytes(rng, 1024);
             Bytes out(1024, 0);
@@ -119,7 +121,8 @@ TEST(Modes, CtrCountsNearTheTopOfTheRangeProgress) {
             EXPECT_EQ(toHex(out.data(), 384), toHex(ref.run(CipherMode::Ctr, true, head)));
             EXPECT_TRUE(std::all_of(out.begin() + 384, out.end(), [](uint8_t b) { return b == 0; }))
                 << "written past the batches that were through";
-            EXPECT_EQ(toHex(k.c.chainVector(), 8), "0000000000000030") << "16 steps per batch";
+            EXPECT_EQ(toHex(k.c.chainVector().data(), 8), "0000000000000030")
+                << "16 steps per batch";
         }
     }
 }
@@ -130,28 +133,28 @@ TEST(Modes, InitVectorAndChainVector) {
     BF_KEY key;
     BF_set_key(&key, static_cast<int>(kTestKey.size()), kTestKey.data());
     BF_ecb_encrypt(zero.data(), e0.data(), &key, BF_ENCRYPT);
-    EXPECT_EQ(toHex(noIv.cv()), toHex(e0)) << "no IV: E(0)";
-    EXPECT_EQ(toHex(noIv.c.initVector(), 8), toHex(e0));
+    EXPECT_EQ(toHex(noIv.chain()), toHex(e0)) << "no IV: E(0)";
+    EXPECT_EQ(toHex(noIv.c.initVector().data(), 8), toHex(e0));
 
     const Bytes iv = fromHex("FEDCBA9876543210");
-    Keyed withIv(iv.data());
-    EXPECT_EQ(toHex(withIv.cv()), toHex(iv));
+    Keyed withIv(blockOf(iv));
+    EXPECT_EQ(toHex(withIv.chain()), toHex(iv));
 
     const Bytes loaded = fromHex("0011223344556677");
-    withIv.c.loadIv(loaded.data());
-    EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
+    withIv.c.loadIv(blockOf(loaded));
+    EXPECT_EQ(toHex(withIv.chain()), toHex(loaded));
     withIv.run(CipherMode::Cfb8Bit, true, Bytes{0x42});
-    EXPECT_NE(toHex(withIv.cv()), toHex(loaded));
+    EXPECT_NE(toHex(withIv.chain()), toHex(loaded));
     withIv.c.restart();
-    EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
+    EXPECT_EQ(toHex(withIv.chain()), toHex(loaded));
     // A count of 0 moves nothing.
     for (CipherMode m : allModes)
         withIv.run(m, true, Bytes());
-    EXPECT_EQ(toHex(withIv.cv()), toHex(loaded));
+    EXPECT_EQ(toHex(withIv.chain()), toHex(loaded));
     // Keying again starts from the new IV.
     withIv.run(CipherMode::Cbc, true, Bytes(16, 1));
-    withIv.c.setupKey(kTestKey.data(), 128, iv.data());
-    EXPECT_EQ(toHex(withIv.cv()), toHex(iv));
+    withIv.c.setupKey(kTestKey, 128, blockOf(iv));
+    EXPECT_EQ(toHex(withIv.chain()), toHex(iv));
 }
 
 // Encipher and Decipher follow CipherMode; the chain carries over a change of mode.
@@ -166,7 +169,7 @@ TEST(Modes, DispatchFollowsCipherModeAndKeepsTheChain) {
         Bytes back(out.size());
         viaMode.c.decipher(out, back);
         EXPECT_EQ(toHex(back), toHex(direct.run(m, false, out))) << modeName(m);
-        EXPECT_EQ(toHex(viaMode.cv()), toHex(direct.cv())) << modeName(m);
+        EXPECT_EQ(toHex(viaMode.chain()), toHex(direct.chain())) << modeName(m);
     }
     Keyed a, b;
     a.c.setCipherMode(CipherMode::Ofb);
@@ -199,12 +202,11 @@ TEST(Modes, UnkeyedAndWipedObjectsRaise) {
             }
         }
         EXPECT_THROW(c->restart(), BlockCipherError);
-        EXPECT_THROW(c->loadIv(in), BlockCipherError);
-        EXPECT_THROW(c->getChainVector(out), BlockCipherError);
+        EXPECT_THROW(c->loadIv(std::span(in).first<8>()), BlockCipherError);
+        EXPECT_THROW(c->getChainVector(std::span(out).first<8>()), BlockCipherError);
         EXPECT_THROW(c->encipher({in, 0}, {out, 0}), BlockCipherError);
         EXPECT_THROW(c->decipher({in, 0}, {out, 0}), BlockCipherError);
         EXPECT_TRUE(std::all_of(out, out + 16, [](uint8_t b) { return b == 0; }));
-        EXPECT_TRUE(std::all_of(c->chainVector(), c->chainVector() + 8,
-                                [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_TRUE(std::ranges::all_of(c->chainVector(), [](uint8_t b) { return b == 0xFF; }));
     }
 }

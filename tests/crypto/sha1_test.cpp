@@ -1,5 +1,6 @@
 // SHA-1: FIPS 180-1 known answers, the lengths around the padding boundary against OpenSSL,
 // feeding in pieces, the wiped state after finishing and destruction, and the not-ready errors.
+#include "crypto/bytes.h"
 #include "crypto/sha1.h"
 #include "cryptotest.h"
 
@@ -7,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 std::string digestOf(const void* data, std::size_t size) {
     Sha1 h;
     h.startDigest();
-    h.hashBytes(data, static_cast<uint32_t>(size));
+    h.hashBytes({static_cast<const uint8_t*>(data), size});
     uint8_t d[20];
     h.finishDigest(d);
     return toHex(d, 20);
@@ -22,9 +24,8 @@ std::string digestOf(const void* data, std::size_t size) {
 
 bool allFieldsZero(const Sha1& h) {
     return h.bitCountHigh() == 0 && h.bitCountLow() == 0 && h.bufferFill() == 0 &&
-           std::all_of(h.digestState(), h.digestState() + 5, [](uint32_t w) { return w == 0; }) &&
-           std::all_of(h.blockBuffer(), h.blockBuffer() + 64, [](uint8_t b) { return b == 0; }) &&
-           !h.hashReady();
+           std::ranges::all_of(h.digestState(), [](uint32_t w) { return w == 0; }) &&
+           std::ranges::all_of(h.blockBuffer(), [](uint8_t b) { return b == 0; }) && !h.hashReady();
 }
 
 } // namespace
@@ -39,7 +40,7 @@ TEST(Sha1, FipsVectors) {
         Sha1 h;
         h.startDigest();
         for (unsigned long i = 0; i < rep; ++i)
-            h.hashBytes(piece.data(), static_cast<uint32_t>(piece.size()));
+            h.hashBytes(piece);
         uint8_t d[20];
         h.finishDigest(d);
         EXPECT_EQ(toHex(d, 20), r.fields.at("Out"));
@@ -74,7 +75,7 @@ TEST(Sha1, FeedingInPiecesEqualsFeedingAtOnce) {
         while (pos < msg.size()) {
             // Pieces of 0 bytes and pieces crossing block boundaries both occur.
             const std::size_t piece = std::min<std::size_t>(rng() % 100, msg.size() - pos);
-            h.hashBytes(msg.data() + pos, static_cast<uint32_t>(piece));
+            h.hashBytes(std::span(msg).subspan(pos, piece));
             pos += piece;
         }
         uint8_t d[20];
@@ -88,14 +89,14 @@ TEST(Sha1, EveryFieldIsZeroAfterFinishAndWipe) {
     EXPECT_TRUE(allFieldsZero(h));
     h.startDigest();
     const std::string msg(70, 'x'); // leaves 6 bytes waiting and a non-zero bit count
-    h.hashText(msg);
+    h.hashBytes(asBytes(msg));
     EXPECT_EQ(h.bufferFill(), 6u);
     EXPECT_EQ(h.bitCountLow(), 70u * 8);
     uint8_t d[20];
     h.finishDigest(d);
     EXPECT_TRUE(allFieldsZero(h));
     h.startDigest();
-    h.hashText(msg);
+    h.hashBytes(asBytes(msg));
     h.wipe();
     EXPECT_TRUE(allFieldsZero(h));
 }
@@ -105,12 +106,12 @@ TEST(Sha1, DestructorWipesAStartedDigest) {
     alignas(Sha1) unsigned char storage[sizeof(Sha1)];
     auto* h = new (storage) Sha1;
     h->startDigest();
-    h->hashText(std::string(70, 'x'));
+    h->hashBytes(asBytes(std::string(70, 'x')));
     auto inStorage = [&](const void* p) {
         return storage + (static_cast<const unsigned char*>(p) - storage);
     };
-    const unsigned char* state = inStorage(h->digestState());
-    const unsigned char* buffer = inStorage(h->blockBuffer());
+    const unsigned char* state = inStorage(h->digestState().data());
+    const unsigned char* buffer = inStorage(h->blockBuffer().data());
     auto zero = [](const unsigned char* p, std::size_t n) {
         return std::all_of(p, p + n, [](unsigned char b) { return b == 0; });
     };
@@ -133,8 +134,8 @@ TEST(Sha1, NotReadyRaisesAndChangesNothing) {
         }
         EXPECT_TRUE(allFieldsZero(h));
     };
-    expectNotReady([&] { h.hashBytes("", 0); }); // also for size 0
-    expectNotReady([&] { h.hashText("abc"); });
+    expectNotReady([&] { h.hashBytes({}); }); // also for no bytes
+    expectNotReady([&] { h.hashBytes(asBytes("abc")); });
     expectNotReady([&] { h.finishDigest(d); });
     EXPECT_TRUE(std::all_of(d, d + 20, [](uint8_t b) { return b == 0; })) << "digest written";
     h.startDigest();
@@ -148,10 +149,10 @@ TEST(Sha1, NotReadyRaisesAndChangesNothing) {
 TEST(Sha1, StartDigestDiscardsWhatWasFed) {
     Sha1 h;
     h.startDigest();
-    h.hashText("something else entirely, longer than a block of sixty-four bytes....");
+    h.hashBytes(asBytes("something else entirely, longer than a block of sixty-four bytes...."));
     h.startDigest();
-    h.hashText("");
-    h.hashText("abc");
+    h.hashBytes(asBytes(""));
+    h.hashBytes(asBytes("abc"));
     uint8_t d[20];
     h.finishDigest(d);
     EXPECT_EQ(toHex(d, 20), "A9993E364706816ABA3E25717850C26C9CD0D89D");

@@ -40,18 +40,18 @@ std::string hex(const unsigned char* bytes, size_t n) {
 
 std::string phraseFile(const std::vector<std::string>& lines, const std::string& passphrase) {
     Keyed k(passphrase);
-    unsigned char cv[8];
-    std::memcpy(cv, k.iv, 8);
+    unsigned char feedback[8];
+    std::memcpy(feedback, k.iv, 8);
     std::string file;
     for (const std::string& line : lines) {
         std::string cipher(line.size(), '\0');
         for (size_t i = 0; i < line.size(); ++i) {
             unsigned char block[8];
-            std::memcpy(block, cv, 8);
+            std::memcpy(block, feedback, 8);
             k.encipherBlock(block);
             unsigned char c = static_cast<unsigned char>(line[i]) ^ block[0];
-            std::memmove(cv, cv + 1, 7);
-            cv[7] = c;
+            std::memmove(feedback, feedback + 1, 7);
+            feedback[7] = c;
             cipher[i] = static_cast<char>(c);
         }
         std::string b64(4 * ((cipher.size() + 2) / 3) + 1, '\0');
@@ -66,20 +66,20 @@ std::string phraseFile(const std::vector<std::string>& lines, const std::string&
 
 std::string dictionaryFile(const std::string& plain, const std::string& passphrase) {
     Keyed k(passphrase);
-    unsigned char cv[8];
-    std::memcpy(cv, k.iv, 8);
+    unsigned char previous[8];
+    std::memcpy(previous, k.iv, 8);
     std::string out = plain;
     size_t full = plain.size() / 8 * 8;
     for (size_t off = 0; off < full; off += 8) {
         for (int j = 0; j < 8; ++j)
-            cv[j] ^= static_cast<unsigned char>(out[off + j]);
-        k.encipherBlock(cv);
-        std::memcpy(out.data() + off, cv, 8);
+            previous[j] ^= static_cast<unsigned char>(out[off + j]);
+        k.encipherBlock(previous);
+        std::memcpy(out.data() + off, previous, 8);
     }
     if (full < plain.size()) {
-        k.encipherBlock(cv);
+        k.encipherBlock(previous);
         for (size_t i = full; i < plain.size(); ++i)
-            out[i] = static_cast<char>(static_cast<unsigned char>(out[i]) ^ cv[i - full]);
+            out[i] = static_cast<char>(static_cast<unsigned char>(out[i]) ^ previous[i - full]);
     }
     return out;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto keyed = [&] {
         auto* c = new Blowfish;
-        c->setupKey(key.data(), 8 * keyBytes, nullptr);
+        c->setupKey(key, 8 * keyBytes);
         c->setCipherMode(mode);
         return c;
     };
