@@ -1,6 +1,8 @@
 // Base64 encoding and the lenient decoding described in base64.h.
 #include "crypto/base64.h"
 
+#include "crypto/bytes.h"
+
 #include <array>
 
 namespace {
@@ -17,8 +19,6 @@ constexpr std::array<uint8_t, 256> makeDecodeTable() {
 }
 constexpr std::array<uint8_t, 256> kDecodeTable = makeDecodeTable();
 
-// The routines proper work on size_t counts, so the string forms are not bound by the 32-bit
-// signed counts of the buffer forms.
 std::size_t encode(const uint8_t* in, char* out, std::size_t count) {
     std::size_t i = 0;
     char* o = out;
@@ -64,31 +64,22 @@ std::size_t decode(const uint8_t* in, uint8_t* out, std::size_t count) {
 
 } // namespace
 
-int32_t encodeBase64(const void* input, void* output, int32_t count) {
-    if (count <= 0)
-        return 0;
-    return static_cast<int32_t>(encode(static_cast<const uint8_t*>(input),
-                                       static_cast<char*>(output),
-                                       static_cast<std::size_t>(count)));
+std::size_t encodeBase64(std::span<const uint8_t> bytes, std::span<char> text) {
+    return encode(bytes.data(), text.data(), bytes.size());
 }
 
-int32_t decodeBase64(const void* input, void* output, int32_t count) {
-    if (count <= 0)
-        return 0;
-    return static_cast<int32_t>(decode(static_cast<const uint8_t*>(input),
-                                       static_cast<uint8_t*>(output),
-                                       static_cast<std::size_t>(count)));
+std::size_t decodeBase64(std::span<const char> text, std::span<uint8_t> bytes) {
+    return decode(reinterpret_cast<const uint8_t*>(text.data()), bytes.data(), text.size());
 }
 
 std::string encodeBase64Text(const std::string& bytes) {
     std::string result(4 * ((bytes.size() + 2) / 3), '\0');
-    encode(reinterpret_cast<const uint8_t*>(bytes.data()), result.data(), bytes.size());
+    encodeBase64(asBytes(bytes), result);
     return result;
 }
 
 std::string decodeBase64Text(const std::string& text) {
     std::string result(3 * (text.size() / 4), '\0');
-    result.resize(decode(reinterpret_cast<const uint8_t*>(text.data()),
-                         reinterpret_cast<uint8_t*>(result.data()), text.size()));
+    result.resize(decodeBase64(text, asWritableBytes(result)));
     return result;
 }

@@ -1,10 +1,12 @@
 // Base64: the RFC 4648 vectors, round trips of every byte value, and the lenient decoding rules
 // (partial quartets, pads in odd places, padded quartets in the middle, foreign characters).
 #include "crypto/base64.h"
+#include "crypto/bytes.h"
 #include "cryptotest.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 using namespace std::string_literals;
@@ -83,16 +85,15 @@ TEST(Base64, BufferFormsCountsAndBounds) {
     const std::string text = "Zm9vYmFy";
     // One guard byte past the room the caller must provide.
     Bytes out(7, 0xEE);
-    EXPECT_EQ(decodeBase64(text.data(), out.data(), 8), 6);
+    EXPECT_EQ(decodeBase64(text, out), 6u);
     EXPECT_EQ(std::string(out.begin(), out.begin() + 6), "foobar");
     EXPECT_EQ(out[6], 0xEE);
-    EXPECT_EQ(decodeBase64(text.data(), out.data(), 3), 0);
-    EXPECT_EQ(decodeBase64(text.data(), out.data(), -5), 0);
+    EXPECT_EQ(decodeBase64(std::span(text).first(3), out), 0u);
     char enc[9];
     enc[8] = '#';
-    EXPECT_EQ(encodeBase64("foobar", enc, 6), 8);
+    EXPECT_EQ(encodeBase64(asBytes("foobar"), enc), 8u);
     EXPECT_EQ(std::string(enc, 8), text);
     EXPECT_EQ(enc[8], '#');
-    EXPECT_EQ(encodeBase64("foobar", enc, -1), 0);
-    EXPECT_EQ(encodeBase64("f", enc, 1), 4);
+    EXPECT_EQ(encodeBase64({}, enc), 0u);
+    EXPECT_EQ(encodeBase64(asBytes("f"), enc), 4u);
 }

@@ -14,14 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     // Exactly the promised room, so ASan catches any write past it.
-    const auto count = static_cast<int32_t>(size);
     std::vector<uint8_t> out(3 * (size / 4));
-    const int32_t n = decodeBase64(data, out.data(), count);
+    const size_t n = decodeBase64(text, out);
     const std::string decoded = decodeBase64Text(text);
-    if (n < 0 || static_cast<size_t>(n) > out.size() || decoded.size() != static_cast<size_t>(n) ||
+    if (n > out.size() || decoded.size() != n ||
         std::memcmp(decoded.data(), out.data(), decoded.size()) != 0)
-        std::abort();
-    if (decodeBase64(data, out.data(), -count - 1) != 0)
         std::abort();
 
     // Decoding what was encoded gives the bytes back.
