@@ -78,6 +78,26 @@ template <bool Encipher>
     }
 }
 
+// The whole blocks of in, four at a time while there are four, then one by one.
+template <bool Encipher>
+[[gnu::always_inline]] inline void
+cipherBlocks(const uint32_t* p, Boxes s, std::span<const uint8_t> in, std::span<uint8_t> out) {
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    std::size_t n = in.size() / 8;
+    for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
+        cipherN<Encipher>(p, s, src, dst);
+    for (; n > 0; --n, src += 8, dst += 8) {
+        uint32_t l = load32be(src), r = load32be(src + 4);
+        if constexpr (Encipher)
+            encipher1(p, s, l, r);
+        else
+            decipher1(p, s, l, r);
+        store32be(dst, l);
+        store32be(dst + 4, r);
+    }
+}
+
 // CFB 8-bit deciphering, W bytes at once. win holds the 8 ciphertext bytes before the group and
 // cur the group's ciphertext, both big-endian with the earliest byte on top. Byte j's feedback
 // register is the 8 bytes before it: win shifted up by j bytes with cur's first j bytes moved in,
@@ -184,35 +204,11 @@ void Blowfish::decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 
 }
 
 void Blowfish::encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const {
-    const uint32_t* p = m_pArray;
-    Boxes s = m_sBoxes;
-    const uint8_t* src = in.data();
-    uint8_t* dst = out.data();
-    std::size_t n = in.size() / 8;
-    for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
-        cipherN<true>(p, s, src, dst);
-    for (; n > 0; --n, src += 8, dst += 8) {
-        uint32_t l = load32be(src), r = load32be(src + 4);
-        encipher1(p, s, l, r);
-        store32be(dst, l);
-        store32be(dst + 4, r);
-    }
+    cipherBlocks<true>(m_pArray, m_sBoxes, in, out);
 }
 
 void Blowfish::decipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const {
-    const uint32_t* p = m_pArray;
-    Boxes s = m_sBoxes;
-    const uint8_t* src = in.data();
-    uint8_t* dst = out.data();
-    std::size_t n = in.size() / 8;
-    for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
-        cipherN<false>(p, s, src, dst);
-    for (; n > 0; --n, src += 8, dst += 8) {
-        uint32_t l = load32be(src), r = load32be(src + 4);
-        decipher1(p, s, l, r);
-        store32be(dst, l);
-        store32be(dst + 4, r);
-    }
+    cipherBlocks<false>(m_pArray, m_sBoxes, in, out);
 }
 
 void Blowfish::encipherCbcBlocks(std::span<uint8_t, 8> previous, std::span<const uint8_t> in,
