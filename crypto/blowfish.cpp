@@ -78,6 +78,19 @@ template <bool Encipher>
     }
 }
 
+// One block from in to out, which may be the same.
+template <bool Encipher>
+[[gnu::always_inline]] inline void cipher1(const uint32_t* p, Boxes s, const uint8_t* in,
+                                           uint8_t* out) {
+    uint32_t l = load32be(in), r = load32be(in + 4);
+    if constexpr (Encipher)
+        encipher1(p, s, l, r);
+    else
+        decipher1(p, s, l, r);
+    store32be(out, l);
+    store32be(out + 4, r);
+}
+
 // The whole blocks of in, four at a time while there are four, then one by one.
 template <bool Encipher>
 [[gnu::always_inline]] inline void
@@ -87,15 +100,8 @@ cipherBlocks(const uint32_t* p, Boxes s, std::span<const uint8_t> in, std::span<
     std::size_t n = in.size() / 8;
     for (; n >= kWays; n -= kWays, src += 8 * kWays, dst += 8 * kWays)
         cipherN<Encipher>(p, s, src, dst);
-    for (; n > 0; --n, src += 8, dst += 8) {
-        uint32_t l = load32be(src), r = load32be(src + 4);
-        if constexpr (Encipher)
-            encipher1(p, s, l, r);
-        else
-            decipher1(p, s, l, r);
-        store32be(dst, l);
-        store32be(dst + 4, r);
-    }
+    for (; n > 0; --n, src += 8, dst += 8)
+        cipher1<Encipher>(p, s, src, dst);
 }
 
 // CFB 8-bit deciphering, W bytes at once. win holds the 8 ciphertext bytes before the group and
@@ -192,15 +198,13 @@ void Blowfish::expandKey(std::span<const uint8_t> key, uint32_t sizeBits) {
 void Blowfish::encipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const {
     if (!m_keyReady)
         throw BlockCipherError("Cipher not initialized");
-    // Called by name: the base class's fallback for the batch step is built on this very
-    // function, so the single block goes straight to Blowfish's own.
-    Blowfish::encipherBlocks(in, out);
+    cipher1<true>(m_pArray, m_sBoxes, in.data(), out.data());
 }
 
 void Blowfish::decipherBlock(std::span<const uint8_t, 8> in, std::span<uint8_t, 8> out) const {
     if (!m_keyReady)
         throw BlockCipherError("Cipher not initialized");
-    Blowfish::decipherBlocks(in, out);
+    cipher1<false>(m_pArray, m_sBoxes, in.data(), out.data());
 }
 
 void Blowfish::encipherBlocks(std::span<const uint8_t> in, std::span<uint8_t> out) const {
