@@ -4,7 +4,7 @@
 
 #include "app/inputline.h"
 #include "app/qtidletimer.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 #include "tests/app/offscreenscreen.h"
 
 #include <QApplication>

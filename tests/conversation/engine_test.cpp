@@ -1,11 +1,11 @@
-// Whole input turns and idle ticks driven through the fakes: the memos, the timer, the runtime
-// and a real log in a temporary working directory.
+// Whole input turns and idle ticks driven through the fakes: the output views, the timer, the
+// runtime and a real log in a temporary working directory.
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
-#include "platform/memo.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/textmemo.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,11 @@ protected:
     }
 
     void openLog() { log.open(); }
+    // A key pressed in the input line as it stands.
+    void press(char key) { engine.keyPressed(key, inputLine.textRef()); }
     void enter(const std::string& line) {
         inputLine.setText(line);
-        engine.inputTurn(13);
+        press(13);
     }
     // Pause draws (k = 400) recorded so far.
     int pauses() const {
@@ -62,11 +64,11 @@ protected:
     FakeIdleTimer idleTimer;
     std::vector<std::string> lookups;
     std::optional<std::string> lookupAnswer;
+    std::optional<int> lookupCaret;
     ConversationEngine engine{
         phrases, outputPane, inputLine, idleTimer, rt, log, [this](const std::string& word) {
             lookups.push_back(word);
-            outputPane.addLine("entry for " + word);
-            return lookupAnswer;
+            return LookupAnswer{"entry for " + word + "\r\n", lookupCaret, lookupAnswer};
         }};
 };
 
@@ -151,8 +153,8 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
     openLog();
     outputPane.setText("pane");
     inputLine.setText("typing");
-    engine.inputTurn('a');
-    engine.inputTurn('\n');
+    press('a');
+    press('\n');
     EXPECT_EQ(idleTimer.calls(),
               (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
     EXPECT_EQ(idleTimer.restarts(), 2);
@@ -179,13 +181,17 @@ TEST_F(EngineTest, DictionaryRequests) {
     };
     for (const auto& c : cases) {
         lookups.clear();
-        inputLine.setText(c.input);
-        engine.inputTurn(13);
+        outputPane.setText("earlier answer");
+        const int edits = outputPane.editCount();
+        enter(c.input);
         if (c.word) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
             EXPECT_EQ(outputPane.textRef(),
                       "entry for " + *c.word + "\r\n"); // pane was cleared first
+            // The pane is cleared, then the entry comes in one edit however many lines it has:
+            // a window behind the view changes once.
+            EXPECT_EQ(outputPane.editCount() - edits, 2) << c.input;
         } else {
             EXPECT_TRUE(lookups.empty()) << c.input;
         }
@@ -201,11 +207,30 @@ TEST_F(EngineTest, DictionaryRequests) {
     EXPECT_EQ(lines.back(), "C: I outputted a defintion.");
 }
 
+TEST_F(EngineTest, ALookupAnswerWithACaretIsRepaintedWithTheCaretPlacedOthersAreNot) {
+    openLog();
+    for (const std::optional<int> caret : {std::optional<int>(1), std::optional<int>()}) {
+        lookupCaret = caret;
+        outputPane.setText("earlier answer");
+        const int refreshes = outputPane.refreshCount();
+        enter("define cat");
+        if (caret) {
+            // The entry was on screen, caret in place, when it was repainted.
+            ASSERT_EQ(outputPane.refreshCount() - refreshes, 1);
+            EXPECT_EQ(outputPane.frames().back().text, "entry for cat\r\n");
+            EXPECT_EQ(outputPane.frames().back().caret, 1);
+        } else {
+            EXPECT_EQ(outputPane.refreshCount() - refreshes, 0);
+        }
+    }
+    EXPECT_EQ(outputPane.caretPosition(), 1); // left where the first answer put it
+}
+
 TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     outputPane.setText("last answer");
     inputLine.setText("  hello\r\n");
     try {
-        engine.inputTurn(13);
+        press(13);
         FAIL() << "the turn went on without a log";
     } catch (const InOutError& e) {
         EXPECT_EQ(e.errorCode, 103);
@@ -214,7 +239,7 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     EXPECT_EQ(outputPane.textRef(), "last answer");
     EXPECT_EQ(inputLine.textRef(), "hello");
     EXPECT_FALSE(idleTimer.enabled());
-    engine.inputTurn('x');
+    press('x');
     EXPECT_TRUE(idleTimer.enabled());
     EXPECT_TRUE(rt.draws().empty());
 }
@@ -291,7 +316,7 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         int calls = 0;
         rt.setOnProcessMessages([&] {
             if (++calls == 2)
-                engine.inputTurn(c.key);
+                press(c.key);
         });
         rt.queueDraws({0, 0, 1});
         engine.idleTick();
@@ -372,7 +397,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
         const int refreshes = outputPane.refreshCount();
         const size_t before = entries().size();
         inputLine.setText("typing");
-        engine.inputTurn('x'); // other keys tell nothing
+        press('x'); // other keys tell nothing
         enter(c.input);
         ASSERT_EQ(reports.size(), c.told.empty() ? 0u : 1u) << c.input;
         if (c.told.empty())

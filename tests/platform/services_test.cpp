@@ -1,6 +1,5 @@
-// Memo line rules, case folding, the random generator and the date-time text.
+// Case folding, the random generator and the date-time text.
 #include "platform/charcase.h"
-#include "platform/memo.h"
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
@@ -9,72 +8,6 @@
 #include <vector>
 
 namespace {
-
-TEST(Memo, AddLineFollowsTheTextsEnd) {
-    TextMemo memo;
-    memo.addLine("");
-    EXPECT_EQ(memo.textRef(), "\r\n");
-    memo.addLine("a");
-    EXPECT_EQ(memo.textRef(), "\r\na\r\n");
-    memo.setText("no break");
-    memo.addLine("b");
-    EXPECT_EQ(memo.textRef(), "no break\r\nb"); // no break after b: the rule adds it before
-}
-
-TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"\r\nx\r\ny", {"", "x", "y"}},
-        {"lone\nlf\rcr", {"lone\nlf\rcr"}}, // only CR LF breaks a line
-    };
-    for (const auto& c : cases) {
-        TextMemo memo(c.text);
-        ASSERT_EQ(memo.lineCount(), static_cast<int>(c.lines.size())) << c.text;
-        for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(memo.line(static_cast<int>(i)), c.lines[i]) << c.text;
-        EXPECT_EQ(memo.line(memo.lineCount()), "");
-        EXPECT_EQ(memo.line(-1), "");
-    }
-}
-
-// The base's appendText goes through text()/setText(), as a memo without its own append does.
-class MinimalMemo : public Memo {
-public:
-    std::string text() const override { return held; }
-    void setText(std::string t) override { held = std::move(t); }
-    void setCaretPosition(int) override {}
-    void refresh() override {}
-    std::string held;
-};
-
-TEST(Memo, BaseAppendAndClearWorkThroughSetText) {
-    MinimalMemo memo;
-    memo.addLine("x");
-    memo.appendText("y");
-    EXPECT_EQ(memo.held, "x\r\ny");
-    memo.clear();
-    EXPECT_EQ(memo.held, "");
-}
-
-TEST(Memo, RefreshRecordsTheTextAndCaretAtThatMoment) {
-    TextMemo memo;
-    memo.appendText("a");
-    memo.setCaretPosition(1);
-    memo.refresh();
-    memo.appendText("b");
-    memo.refresh();
-    ASSERT_EQ(memo.frames().size(), 2u);
-    EXPECT_EQ(memo.frames()[0].text, "a");
-    EXPECT_EQ(memo.frames()[0].caret, 1);
-    EXPECT_EQ(memo.frames()[1].text, "ab");
-}
 
 TEST(CharCase, LowerAZTouchesOnlyAsciiCapitals) {
     EXPECT_EQ(lowerAz(std::string("AZaz@[`{\xC0\xDE\x8A")), "azaz@[`{\xC0\xDE\x8A");
