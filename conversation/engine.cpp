@@ -77,7 +77,7 @@ void ConversationEngine::keyPressed(char key, std::string_view line) {
     // cleared for it (nothing is drawn in between): a screen reader, which works through the
     // pane's changes in order, then speaks it first. An entry is shown in one edit, so that the
     // pane changes once and a screen reader hears of one insertion, and is told right after.
-    // Nothing runs window messages while a turn types, so the pane holds just what the turn
+    // No window events run while a turn types, so the pane holds just what the turn
     // wrote when its log line is made.
     const std::string request = lowerAz(input);
     if (request.starts_with("define ")) {
@@ -120,14 +120,14 @@ void ConversationEngine::keyPressed(char key, std::string_view line) {
     m_idleTimer.setEnabled(true);
 }
 
-void ConversationEngine::typeText(std::string_view text, bool processMessages) {
+void ConversationEngine::typeText(std::string_view text, bool runEvents) {
     // Own the characters: a handler run in between may change whatever text came from.
     const std::string chars(text);
     const unsigned turns = m_turnsStarted;
     for (const char c : chars) {
         m_outputPane.appendText(std::string_view(&c, 1));
-        if (processMessages) {
-            m_runtime.processMessages();
+        if (runEvents) {
+            m_runtime.runPendingEvents();
             // An input turn ran in between: it cleared the pane and typed its answer, which the
             // rest of this text must not run on from.
             if (m_turnsStarted != turns)

@@ -56,16 +56,16 @@ public:
     // One tick of the idle timer: maybe clear the pane, set a new interval, type a remark.
     void idleTick();
     // Types text at the end of the output pane, a character at a time with a random pause of
-    // 0 to 399 ms after each; with processMessages, pending window messages run between
-    // characters, each character goes after whatever the pane holds by then, and an input turn
-    // run in between ends the typing (with its remark's closing line break) there.
-    void typeText(std::string_view text, bool processMessages);
+    // 0 to 399 ms after each; with runEvents, pending window events run between characters,
+    // each character goes after whatever the pane holds by then, and an input turn run in
+    // between ends the typing (with its remark's closing line break) there.
+    void typeText(std::string_view text, bool runEvents);
 
     void setOnOutputStarts(OutputStarts handler) { m_onOutputStarts = std::move(handler); }
 
 private:
     void outputStarts(const std::string& text) const;
-    // typeText without message processing, whose first pauses were drawn before.
+    // typeText without running events, whose first pauses were drawn before.
     void typeWithPauses(std::string_view text, const std::vector<int>& pauses);
 
     const PhraseTable& m_phrases;
@@ -76,6 +76,6 @@ private:
     TurnLog& m_log;
     Lookup m_lookup;
     OutputStarts m_onOutputStarts;
-    // Enter turns started so far: typing with message processing stops when this moves.
+    // Enter turns started so far: typing that runs events stops when this moves.
     unsigned m_turnsStarted = 0;
 };

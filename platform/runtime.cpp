@@ -59,9 +59,9 @@ std::string formatDateTimeText(const std::tm& local, const char* localeName) {
 
 // ---- SystemRuntime ----
 
-void SystemRuntime::processMessages() {
-    if (m_processMessages)
-        m_processMessages();
+void SystemRuntime::runPendingEvents() {
+    if (m_runPendingEvents)
+        m_runPendingEvents();
 }
 
 void SystemRuntime::sleep(int milliseconds) {

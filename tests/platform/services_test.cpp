@@ -86,17 +86,17 @@ TEST(DateTimeText, ShortDateBlankLongTimeAndDateAloneAtMidnight) {
 }
 
 TEST(SystemRuntime, ProcessMessagesRunsTheCallbackAndTheClockIsInRange) {
-    SystemRuntime rt;
-    rt.processMessages(); // no callback: nothing happens
+    SystemRuntime runtime;
+    runtime.runPendingEvents(); // no callback: nothing happens
     int runs = 0;
-    rt.setProcessMessages([&] { ++runs; });
-    rt.processMessages();
+    runtime.setRunPendingEvents([&] { ++runs; });
+    runtime.runPendingEvents();
     EXPECT_EQ(runs, 1);
-    EXPECT_LT(rt.millisecondsSinceMidnightUtc(), 86400000u);
-    rt.randomize(7);
+    EXPECT_LT(runtime.millisecondsSinceMidnightUtc(), 86400000u);
+    runtime.randomize(7);
     RandomGenerator same(7);
-    EXPECT_EQ(rt.random(1000), same.next(1000));
-    EXPECT_FALSE(rt.dateTimeText().empty());
+    EXPECT_EQ(runtime.random(1000), same.next(1000));
+    EXPECT_FALSE(runtime.dateTimeText().empty());
 }
 
 } // namespace
