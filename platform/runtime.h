@@ -1,10 +1,11 @@
-// The runtime services the engine calls: running pending window events, sleep, the one random
-// generator of the process, the date-time text of the log and the clock that seeds the generator.
-// SystemRuntime is the real one; tests use FakeRuntime (tests/support).
+// The runtime services the engine calls: running pending window events, sleep, draws from the
+// process's one random generator, the date-time text of the log and the clock that seeds the
+// generator. SystemRuntime is the real one; tests use FakeRuntime (tests/support).
 #pragma once
 
+#include "platform/randomgenerator.h"
+
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <string>
 
@@ -28,24 +29,6 @@ public:
     // the lock. By default nothing is shown.
     virtual void waitingForFolder(bool waiting) { (void)waiting; }
 };
-
-// The generator behind random(): Mersenne Twister draws reduced to 0..k-1 without bias.
-class RandomGenerator {
-public:
-    explicit RandomGenerator(uint32_t initialSeed = 5489u) { seed(initialSeed); }
-    void seed(uint32_t seed);
-    int next(int k);
-
-private:
-    uint32_t nextWord();
-    uint32_t m_state[624];
-    int m_index = 624;
-};
-
-// The date-time text of a local time under the LC_TIME rules of localeName ("" takes the
-// user's environment: LC_ALL, LC_TIME, LANG): strftime's %x, a blank, %X; at exactly midnight
-// the blank and the time are left out.
-std::string formatDateTimeText(const std::tm& local, const char* localeName = "");
 
 class SystemRuntime : public Runtime {
 public:

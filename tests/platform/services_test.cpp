@@ -1,5 +1,7 @@
 // Case folding, the random generator and the date-time text.
 #include "platform/charcase.h"
+#include "platform/datetimetext.h"
+#include "platform/randomgenerator.h"
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ TEST(DateTimeText, ShortDateBlankLongTimeAndDateAloneAtMidnight) {
     EXPECT_EQ(formatDateTimeText(t, "xx_NOPE.UTF-8"), "03/05/24 00:00:01");
 }
 
-TEST(SystemRuntime, ProcessMessagesRunsTheCallbackAndTheClockIsInRange) {
+TEST(SystemRuntime, RunPendingEventsRunsTheCallbackAndTheClockIsInRange) {
     SystemRuntime runtime;
     runtime.runPendingEvents(); // no callback: nothing happens
     int runs = 0;

@@ -3,7 +3,9 @@
 // plugs in (for instance an input turn between two typed characters).
 #pragma once
 
+#include "platform/datetimetext.h"
 #include "platform/idletimer.h"
+#include "platform/randomgenerator.h"
 #include "platform/runtime.h"
 
 #include <ctime>
