@@ -29,6 +29,7 @@ public:
     // dictionary entry does not pull the reader away from the top of the entry, and a caret
     // already at the end moves on with the new text.
     void setText(std::string text) override;
+    void clear() override { setText(std::string()); }
     void appendText(std::string_view s) override;
     // Counts CR LF as two characters, as the engine's text does.
     void setCaretPosition(int n) override;

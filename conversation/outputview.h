@@ -13,12 +13,12 @@ public:
 
     // Replaces the whole text.
     virtual void setText(std::string text) = 0;
+    // Empties the text: setText of nothing.
+    virtual void clear() = 0;
     // Adds s at the end of the text the view holds now.
     virtual void appendText(std::string_view s) = 0;
     // Places the caret before character n (counted from 0, CR LF counting as two).
     virtual void setCaretPosition(int n) = 0;
     // Repaints before returning.
     virtual void refresh() = 0;
-
-    void clear() { setText(std::string()); }
 };

@@ -21,6 +21,7 @@ public:
 
     const std::string& textRef() const { return m_text; }
     void setText(std::string text) override;
+    void clear() override { setText(std::string()); }
     void appendText(std::string_view s) override;
     void setCaretPosition(int n) override { m_caret = n; }
     void refresh() override;
