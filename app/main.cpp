@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
 
     SystemRuntime runtime;
-    runtime.setProcessMessages([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    runtime.setRunPendingEvents([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     // The pauses of typed output keep answering the desktop; no handler runs in them.
     runtime.setSleep([](int milliseconds) { desktopwait::pause(milliseconds); });
 

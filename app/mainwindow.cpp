@@ -104,18 +104,20 @@ MainWindow::MainWindow(Runtime& runtime, std::function<void()> exitProcess, QWid
     m_engine = std::make_unique<ConversationEngine>(
         m_phrases, *m_outputMemo, *m_inputMemo, *m_idleTimer, m_runtime, m_log,
         [this](const std::string& word) {
-            auto logLine =
-                lookupDefinition(word, *m_outputMemo, m_dictionary, m_suggester, m_didYouMean);
-            m_statusBar->showMessage(cp1252::toQString(m_didYouMean));
-            return logLine;
+            Definition answer = lookupDefinition(word, m_dictionary, m_suggester);
+            m_didYouMean = std::move(answer.didYouMean);
+            return LookupAnswer{std::move(answer.text), answer.caret, std::move(answer.logLine)};
         });
     // Answers and remarks go to a screen reader as a whole as they start to show, on one line:
-    // the lines of a dictionary entry joined with blanks, runs of blanks said as one; a miss's
-    // suggestions after its answer.
+    // the lines of a dictionary entry joined with blanks, runs of blanks said as one. A miss's
+    // suggestions come into the status bar once its answer stands in the pane, and are said
+    // after it.
     m_engine->setOnOutputStarts([this](const std::string& text) {
         std::string said = text;
-        if (!m_didYouMean.empty())
+        if (!m_didYouMean.empty()) {
+            m_statusBar->showMessage(cp1252::toQString(m_didYouMean));
             said += ". " + std::exchange(m_didYouMean, std::string());
+        }
         screenreader::announce(centralWidget(), cp1252::toQString(said).simplified());
     });
 
@@ -179,7 +181,7 @@ void MainWindow::buildControls() {
     m_inputLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_inputLine->setTabChangesFocus(true);
-    m_inputLine->setOnKeyPress([this](char key) { inputTurn(key); });
+    m_inputLine->setOnKeyPress([this](char key) { keyPressed(key); });
     m_inputLine->setAccessibleName(QStringLiteral("You say"));
     m_inputLine->setAccessibleDescription(
         QStringLiteral("Type a message, or define and a word, and press Enter. F1 opens Help."));
@@ -234,10 +236,10 @@ void MainWindow::buildMenu() {
     });
 }
 
-Memo& MainWindow::outputMemo() const {
+QtMemo& MainWindow::outputMemo() const {
     return *m_outputMemo;
 }
-Memo& MainWindow::inputMemo() const {
+QtMemo& MainWindow::inputMemo() const {
     return *m_inputMemo;
 }
 
@@ -252,15 +254,19 @@ void MainWindow::startUp() {
     m_suggester.setSource(m_dictionary, currentDirPath(kFrequencyFile));
 }
 
-void MainWindow::inputTurn(char key) {
+void MainWindow::keyPressed(char key) {
     m_suggester.buildInBackground();
+    // The engine reads the line only for Enter: other keys pass none, and the line is not
+    // converted at every key.
+    std::string line;
     if (key == kEnter) {
         m_history.add(linepieces::text(*m_inputLine->document()));
         // A turn's suggestions stand until the next turn starts.
         m_statusBar->clearMessage();
         m_didYouMean.clear();
+        line = m_inputMemo->text();
     }
-    errorbox::guard(this, [&] { m_engine->inputTurn(key); });
+    errorbox::guard(this, [&] { m_engine->keyPressed(key, line); });
 }
 
 void MainWindow::idleTick() {

@@ -2,7 +2,7 @@
 //
 //   output panel: the output pane (read-only; replies, entries, remarks) and a status bar, which
 //                 shows "Did you mean: ...?" after a define that found nothing, until the next turn
-//   input line (one line, at the bottom)  --every typed key-->  the engine's input turn
+//   input line (one line, at the bottom)  --every typed key-->  the engine's key press
 //   idle timer (20 s, then 15 to 60 s)    --tick------------->  the engine's idle remark
 //   menu bar: File > Exit or Ctrl+Q (closing stamp in the log, process ends), Help or F1 (the
 //             help window), and the hidden build item (the translation merge)
@@ -56,7 +56,7 @@ public:
 
     // The event handlers.
     void startUp();             // the start-up sequence, as the window is made
-    void inputTurn(char key);   // a key typed in the input line
+    void keyPressed(char key);  // a key typed in the input line
     void idleTick();            // the idle timer fired
     void exitProgram();         // File > Exit
     void showHelp();            // Help
@@ -76,10 +76,10 @@ public:
     QAction* helpAction() const { return m_helpAction; }
     QAction* mergeAction() const { return m_mergeAction; }
 
-    // The output pane and the input line as the engine sees them: single-byte text with CR LF
-    // line breaks (platform/memo.h).
-    Memo& outputMemo() const;
-    Memo& inputMemo() const;
+    // The output pane and the input line as the engine writes them: single-byte text with CR LF
+    // line breaks (app/qtmemo.h).
+    QtMemo& outputMemo() const;
+    QtMemo& inputMemo() const;
 
 protected:
     // Closing the window in any way is File > Exit.

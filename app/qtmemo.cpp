@@ -1,5 +1,5 @@
-// QPlainTextEdit adaptor for the engine's memos: conversion of line breaks and code page, cheap
-// appends for typed output, and an immediate repaint.
+// QPlainTextEdit adaptor for the engine's output views: conversion of line breaks and code page,
+// cheap appends for typed output, and an immediate repaint.
 #include "app/qtmemo.h"
 
 #include "app/cp1252.h"

@@ -1,24 +1,26 @@
-// A memo of the engine shown in a QPlainTextEdit. The engine sees single-byte text with CR LF line
+// The output pane or the input line as the engine writes it (an OutputView), shown in a
+// QPlainTextEdit, and read back by the window. The engine's text is single-byte with CR LF line
 // breaks; the widget shows it as Windows-1252 with ordinary line breaks. The engine's text is
 // kept here as the authority for what the program wrote, and re-read from the widget only after
 // the user edited it, so reading the text back costs no conversion on a long pane. Characters
 // the user typed that the code page lacks are not part of the text read back.
 #pragma once
 
-#include "platform/memo.h"
+#include "conversation/outputview.h"
 
 #include <QObject>
 #include <string>
 
 class QPlainTextEdit;
 
-class QtMemo : public QObject, public Memo {
+class QtMemo : public QObject, public OutputView {
     Q_OBJECT
 public:
     // The widget is not owned; it must outlive the memo.
     explicit QtMemo(QPlainTextEdit* edit, QObject* parent = nullptr);
 
-    std::string text() const override;
+    // The text as the engine's: what the program wrote, or the user's edit of it.
+    std::string text() const;
     // A text that extends the current one only appends the new characters to the widget, which
     // keeps character-by-character typing cheap however long the pane is; any other text
     // replaces the widget's document and puts the caret at the start.
@@ -27,6 +29,7 @@ public:
     // dictionary entry does not pull the reader away from the top of the entry, and a caret
     // already at the end moves on with the new text.
     void setText(std::string text) override;
+    void clear() override { setText(std::string()); }
     void appendText(std::string_view s) override;
     // Counts CR LF as two characters, as the engine's text does.
     void setCaretPosition(int n) override;

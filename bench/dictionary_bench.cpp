@@ -159,12 +159,12 @@ void BM_MergeTranslations(benchmark::State& state) {
         for (int i = 0; i < 20000; ++i)
             list << randomWord(rng, 4, 10) << "\t" << randomWord(rng, 4, 10) << "\r\n";
     }
-    SystemRuntime rt;
+    SystemRuntime runtime;
     int64_t messageSteps = 0;
-    rt.setProcessMessages([&] { ++messageSteps; });
+    runtime.setRunPendingEvents([&] { ++messageSteps; });
     for (auto _ : state) {
         std::string result;
-        mergeTranslations(rt, [&](const std::string& s) { result = s; });
+        mergeTranslations(runtime, [&](const std::string& s) { result = s; });
         if (result != "completed")
             state.SkipWithError("merge did not complete");
     }

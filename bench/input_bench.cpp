@@ -8,7 +8,7 @@
 #include "app/errorbox.h"
 #include "app/inputline.h"
 #include "app/mainwindow.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 #include "platform/runtime.h"
 
 #include <QApplication>

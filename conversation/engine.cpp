@@ -5,7 +5,6 @@
 #include "conversation/scoring.h"
 #include "platform/charcase.h"
 #include "platform/idletimer.h"
-#include "platform/memo.h"
 #include "platform/runtime.h"
 #include "platform/trim.h"
 
@@ -36,16 +35,16 @@ std::string blankControls(std::string_view text) {
 
 } // namespace
 
-ConversationEngine::ConversationEngine(const PhraseTable& phrases, Memo& outputPane,
-                                       Memo& inputLine, IdleTimer& idleTimer, Runtime& runtime,
-                                       TurnLog& log, Lookup lookup)
+ConversationEngine::ConversationEngine(const PhraseTable& phrases, OutputView& outputPane,
+                                       OutputView& inputLine, IdleTimer& idleTimer,
+                                       Runtime& runtime, TurnLog& log, Lookup lookup)
     : m_phrases(phrases), m_outputPane(outputPane), m_inputLine(inputLine), m_idleTimer(idleTimer),
       m_runtime(runtime), m_log(log), m_lookup(std::move(lookup)) {
     if (!m_lookup)
         throw std::invalid_argument("ConversationEngine needs a dictionary lookup");
 }
 
-void ConversationEngine::inputTurn(char key) {
+void ConversationEngine::keyPressed(char key, std::string_view line) {
     // Every key press restarts the idle countdown (off and on again); only Enter goes on to a
     // turn, and the key itself reaches the input line after this returns.
     m_idleTimer.setEnabled(false);
@@ -58,7 +57,7 @@ void ConversationEngine::inputTurn(char key) {
     // The trimmed input goes back into the line and into the log as typed, but for the control
     // characters inside it, which are blanks from here on. A log that cannot be written stops
     // the turn here, with the idle timer still off until the next key.
-    const std::string input = blankControls(trimText(m_inputLine.text()));
+    const std::string input = blankControls(trimText(line));
     m_inputLine.setText(input);
     m_log.appendLogLine("U: " + input);
     // The pane is cleared for the answer; an input of nothing but blanks and the marks that
@@ -76,20 +75,28 @@ void ConversationEngine::inputTurn(char key) {
     // kept), else a response of the chosen group logged with its trigger as stored, else the
     // fallback reply of an opener and a closer. A typed answer is told before the pane is
     // cleared for it (nothing is drawn in between): a screen reader, which works through the
-    // pane's changes in order, then speaks it first.
+    // pane's changes in order, then speaks it first. An entry is shown in one edit, so that the
+    // pane changes once and a screen reader hears of one insertion, and is told right after.
+    // No window events run while a turn types, so the pane holds just what the turn
+    // wrote when its log line is made.
     const std::string request = lowerAz(input);
     if (request.starts_with("define ")) {
         m_outputPane.clear();
-        const auto line = m_lookup(request.substr(7));
-        outputStarts(m_outputPane.text());
-        if (line)
-            m_log.appendLogLine(*line);
+        const LookupAnswer answer = m_lookup(request.substr(7));
+        m_outputPane.appendText(answer.text);
+        if (answer.caret) {
+            m_outputPane.setCaretPosition(*answer.caret);
+            m_outputPane.refresh();
+        }
+        outputStarts(answer.text);
+        if (answer.logLine)
+            m_log.appendLogLine(*answer.logLine);
     } else if (choice.reply) {
         const std::string reply = m_phrases.pickResponse(choice.group, m_runtime);
         outputStarts(reply);
         m_outputPane.clear();
         typeText(reply, false);
-        m_log.appendLogLine("C: " + m_outputPane.text() + m_phrases[choice.group][0]);
+        m_log.appendLogLine("C: " + reply + m_phrases[choice.group][0]);
     } else {
         // The closer is drawn only after the pauses of the opener's characters: the draws keep
         // this order. The pauses are drawn ahead so that the whole reply can be told before its
@@ -106,21 +113,21 @@ void ConversationEngine::inputTurn(char key) {
         typeWithPauses(opener, pauses);
         m_outputPane.appendText(" ");
         typeText(closer, false);
-        m_log.appendLogLine("C: " + m_outputPane.text());
+        m_log.appendLogLine("C: " + opener + " " + closer);
     }
     // The turn is over: an empty line for the next input, and the idle countdown starts anew.
     m_inputLine.clear();
     m_idleTimer.setEnabled(true);
 }
 
-void ConversationEngine::typeText(std::string_view text, bool processMessages) {
+void ConversationEngine::typeText(std::string_view text, bool runEvents) {
     // Own the characters: a handler run in between may change whatever text came from.
     const std::string chars(text);
     const unsigned turns = m_turnsStarted;
     for (const char c : chars) {
         m_outputPane.appendText(std::string_view(&c, 1));
-        if (processMessages) {
-            m_runtime.processMessages();
+        if (runEvents) {
+            m_runtime.runPendingEvents();
             // An input turn ran in between: it cleared the pane and typed its answer, which the
             // rest of this text must not run on from.
             if (m_turnsStarted != turns)

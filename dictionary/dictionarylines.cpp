@@ -13,7 +13,8 @@
 #include <utility>
 
 DictionaryLines::DictionaryLines(size_t capacity) {
-    loadText("Memo3"); // before the capacity is set, so it loads whatever the capacity
+    loadText(std::string(
+        kPlaceholderLine)); // before the capacity is set, so it loads whatever the capacity
     m_capacity = capacity < kCapacity ? capacity : kCapacity;
 }
 

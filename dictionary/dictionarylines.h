@@ -24,6 +24,10 @@
 // line and after the last entry.
 inline constexpr std::string_view kEntrySeparator = "~~~";
 
+// The single line the lines hold before any dictionary is loaded. The text is the program's own
+// and is kept exactly as it stands: a define made before a load finds it.
+inline constexpr std::string_view kPlaceholderLine = "Memo3";
+
 // A text that comes in from front to back while it is being loaded (deciphered by other
 // threads, for instance). waitFor(n), for n at most the text's size, returns once at least the
 // first n bytes are in place, and says how many are (n or more, at most the size).
@@ -49,7 +53,7 @@ public:
     // limit must stay below 4 GiB; 1 GiB is far above any real dictionary (about 40 MB).
     static constexpr size_t kCapacity = size_t(1) << 30;
 
-    // Holds the single line "Memo3", the memo's text before any dictionary is loaded. The
+    // Holds the single line kPlaceholderLine until a dictionary is loaded. The
     // capacity can be made smaller (for tests of the limit); it cannot exceed kCapacity.
     explicit DictionaryLines(size_t capacity = kCapacity);
 

@@ -5,46 +5,46 @@
 #include "dictionary/suffixrules.h"
 #include "platform/charcase.h"
 
-void writeDefinitionBlock(Memo& memo, const DictionaryLines& lines, int n) {
-    // The block is put together aside and added in one append: a widget behind the memo then
-    // changes once, and tells a screen reader of one insertion rather than one a line (a long
-    // entry's hundreds of events flood it, and it drops what comes with them).
-    TextMemo block(memo.text());
-    const size_t before = block.textRef().size();
-    block.addLine("");
-    block.addLine(lines.line(n)); // line n itself, even when it is a separator
-    const int count = lines.lineCount();
-    for (int i = n + 1; i < count && lines.line(i) != kEntrySeparator; ++i)
-        block.addLine(lines.line(i));
-    block.addLine("");
-    memo.appendText(std::string_view(block.textRef()).substr(before));
-}
-
 namespace {
 
-// lookupDefinition, saying whether the word was found.
-std::optional<std::string> lookUp(const std::string& word, Memo& outputPane,
-                                  const DictionaryLines& lines, bool& found) {
+constexpr std::string_view kCrLf = "\r\n";
+
+// The output block of line n: an empty line, line n and the lines after it up to (not including)
+// the next line that is exactly "~~~" or the end of the lines, an empty line; every line ends in
+// CR LF. The caller shows it in one edit: a widget then changes once and tells a screen reader of
+// one insertion rather than one a line (a long entry's hundreds of events flood it, and it drops
+// what comes with them).
+std::string definitionBlock(const DictionaryLines& lines, int n) {
+    std::string block(kCrLf);
+    block.append(lines.line(n)); // line n itself, even when it is a separator
+    block.append(kCrLf);
+    const int count = lines.lineCount();
+    for (int i = n + 1; i < count && lines.line(i) != kEntrySeparator; ++i) {
+        block.append(lines.line(i));
+        block.append(kCrLf);
+    }
+    block.append(kCrLf);
+    return block;
+}
+
+// lookupDefinition without the suggestions; found says whether the word was found.
+Definition lookUp(const std::string& word, const DictionaryLines& lines, bool& found) {
     found = true;
     const int j = lines.findLine(word);
     if (j >= 0) {
-        outputPane.clear();
-        writeDefinitionBlock(outputPane, lines, j);
-        outputPane.setCaretPosition(
-            1); // after the block's leading line break: the top of the entry
-        outputPane.refresh();
-        return std::string("C: I outputted a defintion.");
+        // The caret goes after the block's leading line break: the top of the entry. The log
+        // text, misspelling included, is the program's own and is written exactly as it stands.
+        return {definitionBlock(lines, j), 1, "C: I outputted a defintion.", {}};
     }
 
     std::string singular = word;
     const bool ruleApplied = applySuffixRules(singular);
     if (ruleApplied) {
         const int k = lines.findLine(singular);
-        // Kept as the program has always behaved: a singular hit on line 0 or 1 counts as none.
-        if (k >= 2) {
-            writeDefinitionBlock(outputPane, lines, k);
-            return std::nullopt;
-        }
+        // A quirk kept on purpose: a singular hit on line 0 or 1 counts as none, so a headword
+        // there is found only as typed.
+        if (k >= 2)
+            return {definitionBlock(lines, k), std::nullopt, std::nullopt, {}};
     }
 
     // One last try for a word typed with accents: the last form searched, accents taken off
@@ -53,30 +53,28 @@ std::optional<std::string> lookUp(const std::string& word, Memo& outputPane,
     const std::string& tried = ruleApplied ? singular : word;
     if (const std::string plain = unaccentCp1252(tried); plain != tried) {
         const int k = lines.findLine(plain);
-        if (k >= 2) {
-            writeDefinitionBlock(outputPane, lines, k);
-            return std::nullopt;
-        }
+        if (k >= 2)
+            return {definitionBlock(lines, k), std::nullopt, std::nullopt, {}};
     }
 
     found = false;
-    outputPane.setText(std::string(kNoDataAnswer));
-    return "C: " + outputPane.text();
+    std::string answer(kNoDataAnswer);
+    std::string logLine = "C: " + answer;
+    return {std::move(answer), std::nullopt, std::move(logLine), {}};
 }
 
 } // namespace
 
-std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
-                                            const DictionaryLines& lines) {
+Definition lookupDefinition(const std::string& word, const DictionaryLines& lines) {
     bool found;
-    return lookUp(word, outputPane, lines, found);
+    return lookUp(word, lines, found);
 }
 
-std::optional<std::string> lookupDefinition(const std::string& word, Memo& outputPane,
-                                            const DictionaryLines& lines,
-                                            SpellingSuggester& suggester, std::string& didYouMean) {
+Definition lookupDefinition(const std::string& word, const DictionaryLines& lines,
+                            SpellingSuggester& suggester) {
     bool found;
-    auto logLine = lookUp(word, outputPane, lines, found);
-    didYouMean = found ? std::string() : didYouMeanText(suggester.suggest(word));
-    return logLine;
+    Definition answer = lookUp(word, lines, found);
+    if (!found)
+        answer.didYouMean = didYouMeanText(suggester.suggest(word));
+    return answer;
 }

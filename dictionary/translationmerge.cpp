@@ -1,6 +1,5 @@
-// mergeTranslations. The command's classic form searches the word list from its top for every
-// headword; here the list is read once into an index that gives the same answer (the first list
-// line whose English word matches), so the output is byte for byte the same in linear time.
+// mergeTranslations. The word list is read once into an index that gives, for each headword, the
+// first list line whose English word matches, so the merge takes linear time in the two files.
 #include "dictionary/translationmerge.h"
 
 #include "dictionary/dictionarylines.h"
@@ -17,7 +16,7 @@ namespace {
 const std::string kSourceName = "data2.txt";
 const std::string kListName = "soveldata/english-spanish.txt";
 const std::string kTargetName = "data4.txt";
-constexpr int kLinesPerMessageStep = 1000;
+constexpr int kLinesPerEventStep = 1000;
 
 // The word list as the search sees it: for each English word, lowered for A to Z, the
 // translation of the first line that holds it. A line without a tab has the empty English word
@@ -54,7 +53,8 @@ private:
 
 } // namespace
 
-void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)>& setInputLine) {
+void mergeTranslations(Runtime& runtime,
+                       const std::function<void(const std::string&)>& setInputLine) {
     TextFile source;
     TextFile list;
     TextFile target;
@@ -70,7 +70,7 @@ void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)
     std::string remembered;
     std::optional<WordListIndex> index; // read at the first headword: a text without any
                                         // separator never reads the list
-    int linesSinceMessages = 0;
+    int linesSinceEvents = 0;
     do {
         const std::string line = source.readLine();
         // Only an exact separator writes the pending translation; one with blanks around it
@@ -81,9 +81,9 @@ void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)
             pending = false;
         }
         target.writeLine(line);
-        if (++linesSinceMessages == kLinesPerMessageStep) {
-            linesSinceMessages = 0;
-            rt.processMessages();
+        if (++linesSinceEvents == kLinesPerEventStep) {
+            linesSinceEvents = 0;
+            runtime.runPendingEvents();
         }
         if (trimText(line) == kEntrySeparator) {
             const std::string headword = source.readLine(); // "" when the text ends here
@@ -95,7 +95,7 @@ void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)
                 remembered = *translation;
                 pending = true;
             }
-            rt.processMessages(); // where the classic form restarts the list
+            runtime.runPendingEvents(); // once after every headword too
         }
     } while (!source.eof());
 

@@ -12,6 +12,7 @@
 // Works in the current working directory. Failures throw InOutError and stop the merge where
 // they happen: a missing "data2.txt" or word list gives "File not found", a missing "soveldata"
 // folder "Invalid filename", both before "data4.txt" is created. On success setInputLine is
-// called with "completed". Pending window messages are processed through rt every 1000 lines
+// called with "completed". Pending window events are run through runtime every 1000 lines
 // and after each headword, so the window stays responsive and other handlers may run nested.
-void mergeTranslations(Runtime& rt, const std::function<void(const std::string&)>& setInputLine);
+void mergeTranslations(Runtime& runtime,
+                       const std::function<void(const std::string&)>& setInputLine);

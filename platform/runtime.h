@@ -1,18 +1,19 @@
-// The runtime services the engine calls: message processing, sleep, the one random generator of
-// the process, the date-time text of the log and the clock that seeds the generator.
-// SystemRuntime is the real one; tests use FakeRuntime (tests/support).
+// The runtime services the engine calls: running pending window events, sleep, draws from the
+// process's one random generator, the date-time text of the log and the clock that seeds the
+// generator. SystemRuntime is the real one; tests use FakeRuntime (tests/support).
 #pragma once
 
+#include "platform/randomgenerator.h"
+
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <string>
 
 class Runtime {
 public:
     virtual ~Runtime() = default;
-    // Runs every pending window message to its end; handlers may run nested inside the caller.
-    virtual void processMessages() = 0;
+    // Runs every pending window event to its end; handlers may run nested inside the caller.
+    virtual void runPendingEvents() = 0;
     // The thread waits; nothing else runs on it.
     virtual void sleep(int milliseconds) = 0;
     // A uniform integer from 0 to k-1 (0 when k <= 1), from the process's one sequence.
@@ -29,30 +30,12 @@ public:
     virtual void waitingForFolder(bool waiting) { (void)waiting; }
 };
 
-// The generator behind random(): Mersenne Twister draws reduced to 0..k-1 without bias.
-class RandomGenerator {
-public:
-    explicit RandomGenerator(uint32_t initialSeed = 5489u) { seed(initialSeed); }
-    void seed(uint32_t seed);
-    int next(int k);
-
-private:
-    uint32_t nextWord();
-    uint32_t m_state[624];
-    int m_index = 624;
-};
-
-// The date-time text of a local time under the LC_TIME rules of localeName ("" takes the
-// user's environment: LC_ALL, LC_TIME, LANG): strftime's %x, a blank, %X; at exactly midnight
-// the blank and the time are left out.
-std::string formatDateTimeText(const std::tm& local, const char* localeName = "");
-
 class SystemRuntime : public Runtime {
 public:
     SystemRuntime() = default;
-    // The window plugs its event processing in here; without it processMessages does nothing.
-    void setProcessMessages(std::function<void()> callback) {
-        m_processMessages = std::move(callback);
+    // The window plugs its event processing in here; without it runPendingEvents does nothing.
+    void setRunPendingEvents(std::function<void()> callback) {
+        m_runPendingEvents = std::move(callback);
     }
     // The window plugs in a pause that still answers the desktop (its liveness checks and
     // repaints) while no handler of the program runs; without it sleep() is the thread's sleep.
@@ -62,7 +45,7 @@ public:
         m_waitingForFolder = std::move(callback);
     }
 
-    void processMessages() override;
+    void runPendingEvents() override;
     void sleep(int milliseconds) override;
     int random(int k) override { return m_random.next(k); }
     void randomize(uint32_t seed) override { m_random.seed(seed); }
@@ -74,7 +57,7 @@ public:
     }
 
 private:
-    std::function<void()> m_processMessages;
+    std::function<void()> m_runPendingEvents;
     std::function<void(bool)> m_waitingForFolder;
     std::function<void(int)> m_sleep;
     RandomGenerator m_random;

@@ -6,8 +6,8 @@
 #include "app/helpwindow.h"
 #include "app/inputhistory.h"
 #include "app/inputline.h"
+#include "app/qtmemo.h"
 #include "app/textzoom.h"
-#include "platform/memo.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 
 #include "app/inputline.h"
 #include "app/qtidletimer.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 #include "tests/app/offscreenscreen.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, AStartUpFailureShowsTheBoxBeforeTheWindowAndTheProgramGoe
     EXPECT_EQ(m_boxes, std::vector<std::string>{"File not found."});
     EXPECT_EQ(m_boxWhileWindowShown, std::vector<bool>{false});
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.dictionary().line(0), "Memo3"); // no load replaced the initial line
+    EXPECT_EQ(window.dictionary().line(0), kPlaceholderLine); // no load replaced the initial line
     EXPECT_FALSE(QFile::exists(path("log.txt")));
 
     // Without a log every Enter stops at its first log write; the trimmed input stays, with

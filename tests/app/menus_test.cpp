@@ -5,7 +5,7 @@
 
 #include "app/helpwindow.h"
 #include "app/inputline.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 
 #include <QAccessible>
 #include <QAction>

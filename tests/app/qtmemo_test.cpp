@@ -19,8 +19,6 @@ TEST_F(MemoTest, ShowsCrLfAsLineBreaksAndGivesBackTheExactBytes) {
     memo.setText("caf\xE9\r\n\x80 5\r\n");
     EXPECT_EQ(edit.toPlainText(), QString::fromUtf16(u"caf\u00E9\n\u20AC 5\n"));
     EXPECT_EQ(memo.text(), "caf\xE9\r\n\x80 5\r\n");
-    EXPECT_EQ(memo.lineCount(), 2);
-    EXPECT_EQ(memo.line(1), "\x80 5");
 }
 
 TEST_F(MemoTest, ExtendingTheTextOnlyAppendsToTheDocument) {

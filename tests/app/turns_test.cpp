@@ -5,7 +5,7 @@
 
 #include "app/inputline.h"
 #include "app/qtidletimer.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

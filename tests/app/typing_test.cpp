@@ -4,7 +4,7 @@
 #include "tests/app/windowtest.h"
 
 #include "app/inputline.h"
-#include "platform/memo.h"
+#include "app/qtmemo.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -110,7 +110,7 @@ void MainWindowTest::SetUp() {
         m_boxWhileWindowShown.push_back(mainWindowShown());
     });
     m_runtime.setLocalTime(2024, 5, 6, 7, 8, 9);
-    m_runtime.setOnProcessMessages([] { QCoreApplication::processEvents(); });
+    m_runtime.setOnRunPendingEvents([] { QCoreApplication::processEvents(); });
 }
 
 void MainWindowTest::TearDown() {

@@ -3,7 +3,6 @@
 #include "dictionary/dictionarylines.h"
 #include "dictionary/lookup.h"
 #include "platform/exception.h"
-#include "platform/memo.h"
 #include "tools/make-dictionary/builder.h"
 #include "tools/make-dictionary/dictformat.h"
 
@@ -207,20 +206,17 @@ TEST(DictionaryBuild, WordNetDictionaryAnswersCommonRequests) {
         {"bill", "William"},
     };
     for (auto c : cases) {
-        TextMemo pane;
-        lookupDefinition(c.word, pane, dict);
-        EXPECT_NE(pane.text().find(c.shows), std::string::npos)
-            << c.word << " gave: " << pane.text().substr(0, 200);
+        const std::string shown = lookupDefinition(c.word, dict).text;
+        EXPECT_NE(shown.find(c.shows), std::string::npos)
+            << c.word << " gave: " << shown.substr(0, 200);
     }
     // "it" as a pronoun comes before WordNet's "IT" (information technology) in one entry.
-    TextMemo it;
-    lookupDefinition("it", it, dict);
-    EXPECT_LT(it.text().find("Pronoun"), it.text().find("information technology"));
+    const std::string it = lookupDefinition("it", dict).text;
+    EXPECT_LT(it.find("Pronoun"), it.find("information technology"));
     // "will": the modal verb first, then the name, then WordNet's senses.
-    TextMemo will;
-    lookupDefinition("will", will, dict);
-    EXPECT_LT(will.text().find("Modal verb"), will.text().find("short form of William"));
-    EXPECT_LT(will.text().find("short form of William"), will.text().find("volition"));
+    const std::string will = lookupDefinition("will", dict).text;
+    EXPECT_LT(will.find("Modal verb"), will.find("short form of William"));
+    EXPECT_LT(will.find("short form of William"), will.find("volition"));
     // No empty line anywhere: a request that the rules strip to nothing must find nothing.
     EXPECT_EQ(dict.findLine(""), -1);
 }

@@ -5,7 +5,6 @@
 #include "dictionary/lookup.h"
 #include "dictionary/spellingsuggester.h"
 #include "platform/charcase.h"
-#include "platform/memo.h"
 
 #include <gtest/gtest.h>
 
@@ -182,9 +181,8 @@ TEST_F(BundledSuggestions, MisspellingTableFindsTheWordMeant) {
     int first = 0, inThree = 0;
     for (const Misspelling& m : kMisspellings) {
         // Each one is a miss of the lookup as the window makes it.
-        TextMemo pane;
-        lookupDefinition(m.typed, pane, *s_lines);
-        ASSERT_EQ(pane.text(), "Sorry I have no data on that word") << m.typed;
+        ASSERT_EQ(lookupDefinition(m.typed, *s_lines).text, "Sorry I have no data on that word")
+            << m.typed;
 
         const std::vector<std::string> got = m_suggester.suggest(m.typed);
         // The search ignores case, so "Weird" is as good as "weird" (the dictionary has only

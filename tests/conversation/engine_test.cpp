@@ -1,11 +1,11 @@
-// Whole input turns and idle ticks driven through the fakes: the memos, the timer, the runtime
-// and a real log in a temporary working directory.
+// Whole input turns and idle ticks driven through the fakes: the output views, the timer, the
+// runtime and a real log in a temporary working directory.
 #include "conversation/engine.h"
 #include "conversation/phrasetable.h"
 #include "datafiles/conversationlog.h"
-#include "platform/memo.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/textmemo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ const std::string kStamp = "03/05/24 14:03:09";
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : cwd(dir.path()), log(rt, [this] { ++exits; }) {
-        rt.setLocalTime(2024, 3, 5, 14, 3, 9);
+    EngineTest() : cwd(dir.path()), log(runtime, [this] { ++exits; }) {
+        runtime.setLocalTime(2024, 3, 5, 14, 3, 9);
         phrases[0] = {"opener", "Hmm."};
         phrases[1] = {"closer", "Tell me more."};
         phrases[2] = {"remark", "Hey"};
@@ -40,21 +40,23 @@ protected:
     }
 
     void openLog() { log.open(); }
+    // A key pressed in the input line as it stands.
+    void press(char key) { engine.keyPressed(key, inputLine.textRef()); }
     void enter(const std::string& line) {
         inputLine.setText(line);
-        engine.inputTurn(13);
+        press(13);
     }
     // Pause draws (k = 400) recorded so far.
     int pauses() const {
         int n = 0;
-        for (const auto& d : rt.draws())
+        for (const auto& d : runtime.draws())
             n += d.k == 400;
         return n;
     }
 
     TempDir dir;
     ScopedCwd cwd;
-    FakeRuntime rt;
+    FakeRuntime runtime;
     PhraseTable phrases;
     int exits = 0;
     ConversationLog log;
@@ -62,11 +64,11 @@ protected:
     FakeIdleTimer idleTimer;
     std::vector<std::string> lookups;
     std::optional<std::string> lookupAnswer;
+    std::optional<int> lookupCaret;
     ConversationEngine engine{
-        phrases, outputPane, inputLine, idleTimer, rt, log, [this](const std::string& word) {
+        phrases, outputPane, inputLine, idleTimer, runtime, log, [this](const std::string& word) {
             lookups.push_back(word);
-            outputPane.addLine("entry for " + word);
-            return lookupAnswer;
+            return LookupAnswer{"entry for " + word + "\r\n", lookupCaret, lookupAnswer};
         }};
 };
 
@@ -74,7 +76,7 @@ TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
     openLog();
     phrases[3] = {"Hello There", "Hi!", "Yo"};
     outputPane.setText("previous answer");
-    rt.queueDraws({0}); // 0 is read as 1: the first response
+    runtime.queueDraws({0}); // 0 is read as 1: the first response
     enter(" \tHello there?\r\n");
 
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: Hello there?", "C: Hi!Hello There"}));
@@ -86,13 +88,13 @@ TEST_F(EngineTest, ReplyTurnTypesLogsAndClearsTheInputLine) {
     ASSERT_EQ(outputPane.frames().size(), 3u);
     EXPECT_EQ(outputPane.frames()[0].text, "H");
     EXPECT_EQ(outputPane.frames()[2].text, "Hi!");
-    ASSERT_EQ(rt.draws().size(), 4u);
-    EXPECT_EQ(rt.draws()[0].k, 3);
+    ASSERT_EQ(runtime.draws().size(), 4u);
+    EXPECT_EQ(runtime.draws()[0].k, 3);
     EXPECT_EQ(pauses(), 3);
-    ASSERT_EQ(rt.sleeps().size(), 3u);
+    ASSERT_EQ(runtime.sleeps().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(rt.sleeps()[i], rt.draws()[i + 1].value);
-    EXPECT_EQ(rt.processMessagesCount(), 0); // a turn handles no messages
+        EXPECT_EQ(runtime.sleeps()[i], runtime.draws()[i + 1].value);
+    EXPECT_EQ(runtime.runPendingEventsCount(), 0); // a turn runs no events
 }
 
 TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
@@ -101,14 +103,14 @@ TEST_F(EngineTest, FallbackReplyDrawsTheCloserAfterTypingTheOpener) {
     EXPECT_EQ(outputPane.textRef(), "Hmm. Tell me more.");
     EXPECT_EQ(entries(), (std::vector<std::string>{"U: nothing matches", "C: Hmm. Tell me more."}));
     // Draw order: opener, its 4 pauses, closer, its 13 pauses.
-    ASSERT_EQ(rt.draws().size(), 1u + 4 + 1 + 13);
-    EXPECT_EQ(rt.draws()[0].k, 2);
-    EXPECT_EQ(rt.draws()[5].k, 2);
+    ASSERT_EQ(runtime.draws().size(), 1u + 4 + 1 + 13);
+    EXPECT_EQ(runtime.draws()[0].k, 2);
+    EXPECT_EQ(runtime.draws()[5].k, 2);
     // The opener's pauses, drawn before the closer, are slept in their order as it is typed.
-    ASSERT_EQ(rt.sleeps().size(), 4u + 13);
+    ASSERT_EQ(runtime.sleeps().size(), 4u + 13);
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(rt.sleeps()[i], rt.draws()[i + 1].value);
-    EXPECT_EQ(rt.sleeps()[4], rt.draws()[6].value);
+        EXPECT_EQ(runtime.sleeps()[i], runtime.draws()[i + 1].value);
+    EXPECT_EQ(runtime.sleeps()[4], runtime.draws()[6].value);
     // The space between the halves is not typed: no pause and no repaint of its own.
     EXPECT_EQ(outputPane.refreshCount(), 4 + 13);
     EXPECT_EQ(outputPane.frames()[4].text, "Hmm. T");
@@ -138,7 +140,7 @@ TEST_F(EngineTest, EmptyAndPunctuationOnlyInputsStopAfterClearingThePane) {
         EXPECT_EQ(idleTimer.restarts(), 1);
     }
     EXPECT_EQ(inputLine.textRef(), "?!,,"); // the trimmed input stays in the line
-    EXPECT_TRUE(rt.draws().empty());
+    EXPECT_TRUE(runtime.draws().empty());
     // A blank between the marks survives normalisation (" "): two empty words, scored and
     // answered with the fallback reply.
     enter("? !");
@@ -151,8 +153,8 @@ TEST_F(EngineTest, OtherKeysOnlyRestartTheIdleCountdown) {
     openLog();
     outputPane.setText("pane");
     inputLine.setText("typing");
-    engine.inputTurn('a');
-    engine.inputTurn('\n');
+    press('a');
+    press('\n');
     EXPECT_EQ(idleTimer.calls(),
               (std::vector<std::string>{"disable", "enable", "disable", "enable"}));
     EXPECT_EQ(idleTimer.restarts(), 2);
@@ -179,13 +181,17 @@ TEST_F(EngineTest, DictionaryRequests) {
     };
     for (const auto& c : cases) {
         lookups.clear();
-        inputLine.setText(c.input);
-        engine.inputTurn(13);
+        outputPane.setText("earlier answer");
+        const int edits = outputPane.editCount();
+        enter(c.input);
         if (c.word) {
             ASSERT_EQ(lookups.size(), 1u) << c.input;
             EXPECT_EQ(lookups[0], *c.word);
             EXPECT_EQ(outputPane.textRef(),
                       "entry for " + *c.word + "\r\n"); // pane was cleared first
+            // The pane is cleared, then the entry comes in one edit however many lines it has:
+            // a window behind the view changes once.
+            EXPECT_EQ(outputPane.editCount() - edits, 2) << c.input;
         } else {
             EXPECT_TRUE(lookups.empty()) << c.input;
         }
@@ -201,11 +207,30 @@ TEST_F(EngineTest, DictionaryRequests) {
     EXPECT_EQ(lines.back(), "C: I outputted a defintion.");
 }
 
+TEST_F(EngineTest, ALookupAnswerWithACaretIsRepaintedWithTheCaretPlacedOthersAreNot) {
+    openLog();
+    for (const std::optional<int> caret : {std::optional<int>(1), std::optional<int>()}) {
+        lookupCaret = caret;
+        outputPane.setText("earlier answer");
+        const int refreshes = outputPane.refreshCount();
+        enter("define cat");
+        if (caret) {
+            // The entry was on screen, caret in place, when it was repainted.
+            ASSERT_EQ(outputPane.refreshCount() - refreshes, 1);
+            EXPECT_EQ(outputPane.frames().back().text, "entry for cat\r\n");
+            EXPECT_EQ(outputPane.frames().back().caret, 1);
+        } else {
+            EXPECT_EQ(outputPane.refreshCount() - refreshes, 0);
+        }
+    }
+    EXPECT_EQ(outputPane.caretPosition(), 1); // left where the first answer put it
+}
+
 TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     outputPane.setText("last answer");
     inputLine.setText("  hello\r\n");
     try {
-        engine.inputTurn(13);
+        press(13);
         FAIL() << "the turn went on without a log";
     } catch (const InOutError& e) {
         EXPECT_EQ(e.errorCode, 103);
@@ -214,37 +239,37 @@ TEST_F(EngineTest, LogNotOpenStopsTheTurnAtItsFirstWrite) {
     EXPECT_EQ(outputPane.textRef(), "last answer");
     EXPECT_EQ(inputLine.textRef(), "hello");
     EXPECT_FALSE(idleTimer.enabled());
-    engine.inputTurn('x');
+    press('x');
     EXPECT_TRUE(idleTimer.enabled());
-    EXPECT_TRUE(rt.draws().empty());
+    EXPECT_TRUE(runtime.draws().empty());
 }
 
 TEST_F(EngineTest, TickClearsOnDrawTwoSetsTheIntervalAndEndsTheRemarkLine) {
     outputPane.setText("Reply");
-    rt.queueDraws({2, 44999, 0});
+    runtime.queueDraws({2, 44999, 0});
     engine.idleTick();
     EXPECT_EQ(outputPane.textRef(), "Hey\r\n");
     EXPECT_EQ(idleTimer.interval(), 59999);
     EXPECT_TRUE(idleTimer.enabled());
-    EXPECT_EQ(rt.processMessagesCount(), 3);
+    EXPECT_EQ(runtime.runPendingEventsCount(), 3);
 
     outputPane.setText("Reply");
-    rt.clearRecord();
-    rt.queueDraws({4, 0});
+    runtime.clearRecord();
+    runtime.queueDraws({4, 0});
     engine.idleTick();
     EXPECT_EQ(outputPane.textRef(), "ReplyHey\r\n"); // no clearing: continues the reply's line
     EXPECT_EQ(idleTimer.interval(), 15000);
-    ASSERT_GE(rt.draws().size(), 3u);
-    EXPECT_EQ(rt.draws()[0].k, 5);
-    EXPECT_EQ(rt.draws()[1].k, 45000);
-    EXPECT_EQ(rt.draws()[2].k, 2);
+    ASSERT_GE(runtime.draws().size(), 3u);
+    EXPECT_EQ(runtime.draws()[0].k, 5);
+    EXPECT_EQ(runtime.draws()[1].k, 45000);
+    EXPECT_EQ(runtime.draws()[2].k, 2);
     EXPECT_EQ(pauses(), 3);
 }
 
 TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
     phrases[2] = {"remark"}; // no remarks: nothing typed, the line break still comes
     const uint32_t seed = 777;
-    rt.randomize(seed);
+    runtime.randomize(seed);
     int clears = 0, low = 60000, high = 0;
     const int ticks = 5000;
     for (int i = 0; i < ticks; ++i) {
@@ -260,7 +285,7 @@ TEST_F(EngineTest, TicksOverTimeClearAboutOneInFiveWithIntervalsInRange) {
     EXPECT_LE(high, 59999);
     EXPECT_LT(low, 16000);
     EXPECT_GT(high, 59000);
-    EXPECT_TRUE(rt.sleeps().empty());
+    EXPECT_TRUE(runtime.sleeps().empty());
 }
 
 TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
@@ -270,7 +295,7 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
     struct Case {
         char key; // pressed after the remark's "b"
         std::string pane;
-        int messageSteps; // characters of the remark that handled messages
+        int eventSteps; // characters of the remark that ran events
         size_t sleeps;
         std::vector<std::string> reported; // what was told, as it started
     };
@@ -287,17 +312,17 @@ TEST_F(EngineTest, AnEnterTurnInsideARemarkEndsTheRemarkOtherKeysDoNot) {
         reported.clear();
         outputPane.setText("old");
         inputLine.setText("hello");
-        rt.clearRecord();
+        runtime.clearRecord();
         int calls = 0;
-        rt.setOnProcessMessages([&] {
+        runtime.setOnRunPendingEvents([&] {
             if (++calls == 2)
-                engine.inputTurn(c.key);
+                press(c.key);
         });
-        rt.queueDraws({0, 0, 1});
+        runtime.queueDraws({0, 0, 1});
         engine.idleTick();
         EXPECT_EQ(outputPane.textRef(), c.pane);
-        EXPECT_EQ(calls, c.messageSteps);
-        EXPECT_EQ(rt.sleeps().size(), c.sleeps);
+        EXPECT_EQ(calls, c.eventSteps);
+        EXPECT_EQ(runtime.sleeps().size(), c.sleeps);
         EXPECT_EQ(reported, c.reported);
         EXPECT_TRUE(idleTimer.enabled());
     }
@@ -372,7 +397,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
         const int refreshes = outputPane.refreshCount();
         const size_t before = entries().size();
         inputLine.setText("typing");
-        engine.inputTurn('x'); // other keys tell nothing
+        press('x'); // other keys tell nothing
         enter(c.input);
         ASSERT_EQ(reports.size(), c.told.empty() ? 0u : 1u) << c.input;
         if (c.told.empty())
@@ -393,7 +418,7 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
     // A remark: its own text, before its first character.
     reports.clear();
     outputPane.setText("Hi!");
-    rt.queueDraws({4, 0});
+    runtime.queueDraws({4, 0});
     engine.idleTick();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, "Hey");
@@ -403,8 +428,8 @@ TEST_F(EngineTest, EachAnswerAndRemarkIsToldOnceWholeAsItStarts) {
 
 TEST_F(EngineTest, TypeTextOfNothingMakesNoPause) {
     engine.typeText("", true);
-    EXPECT_TRUE(rt.draws().empty());
-    EXPECT_EQ(rt.processMessagesCount(), 0);
+    EXPECT_TRUE(runtime.draws().empty());
+    EXPECT_EQ(runtime.runPendingEventsCount(), 0);
     EXPECT_EQ(outputPane.refreshCount(), 0);
 }
 

@@ -217,7 +217,7 @@ TEST_F(ScoringTest, ResponseCountStopsAtTheFirstEmptySlotAndAtSlot25) {
 
 TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
     const uint32_t seed = 12345;
-    FakeRuntime rt(seed);
+    FakeRuntime runtime(seed);
     phrases[5][1] = "first";
     phrases[5][2] = "second";
     phrases[5][3] = "third";
@@ -225,28 +225,28 @@ TEST_F(ScoringTest, PickResponseDoublesTheFirstResponse) {
     std::map<std::string, int> seen;
     const int n = 40000;
     for (int i = 0; i < n; ++i)
-        ++seen[phrases.pickResponse(5, rt)];
+        ++seen[phrases.pickResponse(5, runtime)];
     EXPECT_EQ(seen.size(), 3u) << "seed " << seed;
     EXPECT_NEAR(seen["first"], n / 2, n / 50) << "seed " << seed;
     EXPECT_NEAR(seen["second"], n / 4, n / 50) << "seed " << seed;
     EXPECT_NEAR(seen["third"], n / 4, n / 50) << "seed " << seed;
-    for (const auto& d : rt.draws())
+    for (const auto& d : runtime.draws())
         ASSERT_EQ(d.k, 4); // n + 1 values
 }
 
 TEST_F(ScoringTest, PickResponseEdges) {
-    FakeRuntime rt;
-    EXPECT_EQ(phrases.pickResponse(9, rt), ""); // no responses: slot 1, after one draw
-    ASSERT_EQ(rt.draws().size(), 1u);
-    EXPECT_EQ(rt.draws()[0].k, 1);
+    FakeRuntime runtime;
+    EXPECT_EQ(phrases.pickResponse(9, runtime), ""); // no responses: slot 1, after one draw
+    ASSERT_EQ(runtime.draws().size(), 1u);
+    EXPECT_EQ(runtime.draws()[0].k, 1);
     phrases[9][1] = "only";
-    rt.queueDraws({0, 1});
-    EXPECT_EQ(phrases.pickResponse(9, rt), "only");
-    EXPECT_EQ(phrases.pickResponse(9, rt), "only");
+    runtime.queueDraws({0, 1});
+    EXPECT_EQ(phrases.pickResponse(9, runtime), "only");
+    EXPECT_EQ(phrases.pickResponse(9, runtime), "only");
     for (int s = 1; s < kPhraseSlotCount; ++s)
         phrases[9][s] = responseName(s);
-    rt.queueDraws({25});
-    EXPECT_EQ(phrases.pickResponse(9, rt), "r25");
+    runtime.queueDraws({25});
+    EXPECT_EQ(phrases.pickResponse(9, runtime), "r25");
 }
 
 // The table holds every group as empty until it is written, whatever was written around it;

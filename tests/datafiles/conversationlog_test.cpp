@@ -21,28 +21,28 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    LogTest() : cwd(dir.path()) { rt.setLocalTime(2024, 3, 5, 14, 3, 9); }
+    LogTest() : cwd(dir.path()) { runtime.setLocalTime(2024, 3, 5, 14, 3, 9); }
 
     TempDir dir;
     ScopedCwd cwd;
-    FakeRuntime rt;
+    FakeRuntime runtime;
     int exits = 0;
 };
 
 TEST_F(LogTest, RunsAddRecordsAfterWhatEarlierRunsWrote) {
     {
-        ConversationLog log(rt, [&] { ++exits; });
+        ConversationLog log(runtime, [&] { ++exits; });
         log.open();
         EXPECT_EQ(dir.read("log.txt"), "\r\n03/05/24 14:03:09\r\n"); // on disk at once
         log.appendLogLine("U: Hi, there");
         log.appendLogLine("U: two\r\nlines");
         // Ended without File > Exit: no closing stamp.
     }
-    rt.setLocalTime(2024, 3, 6, 0, 0, 0); // a run started at midnight: the date alone
-    ConversationLog log(rt, [&] { ++exits; });
+    runtime.setLocalTime(2024, 3, 6, 0, 0, 0); // a run started at midnight: the date alone
+    ConversationLog log(runtime, [&] { ++exits; });
     log.open();
     log.appendLogLine("C: x");
-    rt.setLocalTime(2024, 3, 6, 0, 0, 1);
+    runtime.setLocalTime(2024, 3, 6, 0, 0, 1);
     EXPECT_EQ(exits, 0);
     log.closeLogAndExit();
     EXPECT_EQ(exits, 1);
@@ -52,7 +52,7 @@ TEST_F(LogTest, RunsAddRecordsAfterWhatEarlierRunsWrote) {
 }
 
 TEST_F(LogTest, PathIsFixedWhenTheLogOpens) {
-    ConversationLog log(rt, [] {});
+    ConversationLog log(runtime, [] {});
     log.open();
     EXPECT_EQ(log.path(), std::filesystem::canonical(dir.path()).string() + "/log.txt");
     TempDir other;
@@ -63,7 +63,7 @@ TEST_F(LogTest, PathIsFixedWhenTheLogOpens) {
 }
 
 TEST_F(LogTest, NotOpenFailsWith103AndExitDoesNotEndTheProcess) {
-    ConversationLog log(rt, [&] { ++exits; });
+    ConversationLog log(runtime, [&] { ++exits; });
     for (const auto& op : std::vector<std::function<void()>>{[&] { log.appendLogLine("U: x"); },
                                                              [&] { log.closeLogAndExit(); }}) {
         try {
@@ -80,7 +80,7 @@ TEST_F(LogTest, NotOpenFailsWith103AndExitDoesNotEndTheProcess) {
 
 TEST_F(LogTest, OpenFailureLeavesTheLogNotOpen) {
     std::filesystem::create_directory(dir.path("log.txt"));
-    ConversationLog log(rt, [] {});
+    ConversationLog log(runtime, [] {});
     try {
         log.open();
         ADD_FAILURE() << "a folder named log.txt was opened";
@@ -92,7 +92,7 @@ TEST_F(LogTest, OpenFailureLeavesTheLogNotOpen) {
 
 TEST_F(LogTest, FullDiskIsReportedAndTheLogStaysOpen) {
     FullDisk disk;
-    ConversationLog log(rt, [&] { ++exits; });
+    ConversationLog log(runtime, [&] { ++exits; });
     EXPECT_THROW(log.open(), InOutError);
     EXPECT_TRUE(log.isOpen());
     try {
@@ -129,7 +129,7 @@ public:
 // Every line reaches the disk before the turn goes on: each write to the log is followed by a
 // flush to disk before the call returns, and a failed flush is reported like a failed write.
 TEST_F(LogTest, EveryLineIsFlushedToDiskBeforeTheCallReturns) {
-    ConversationLog log(rt, [] {});
+    ConversationLog log(runtime, [] {});
     OpRecorder recorder;
     log.open();
     for (const char* line : {"U: hello", "C: Hi there!"}) {
@@ -183,7 +183,7 @@ private:
 // full disk it is, the log holds whole lines only, and the next line starts on a line of its own.
 // When the take-back fails too, the write's failure is still the one reported.
 TEST_F(LogTest, LineCutShortByAFullDiskIsTakenBack) {
-    ConversationLog log(rt, [] {});
+    ConversationLog log(runtime, [] {});
     log.open();
     log.appendLogLine("U: before");
     std::string before = dir.read("log.txt");
@@ -251,7 +251,7 @@ private:
 };
 
 TEST_F(LogTest, TakeBackLeavesTheLineAnotherWriterAppendedMeanwhile) {
-    ConversationLog log(rt, [] {});
+    ConversationLog log(runtime, [] {});
     log.open();
     log.appendLogLine("U: before");
     const std::string before = dir.read("log.txt");

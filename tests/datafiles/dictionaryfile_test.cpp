@@ -144,7 +144,7 @@ TEST_F(DictionaryFileTest, CutOrDamagedFilesAreRefusedAndLaidOutOnesLoad) {
         } else {
             EXPECT_EQ(result, "Damaged dictionary file " + full("data2.dat"));
             EXPECT_EQ(lines.lineCount(), 1);
-            EXPECT_EQ(lines.line(0), "Memo3") << "the lines keep what they held";
+            EXPECT_EQ(lines.line(0), kPlaceholderLine) << "the lines keep what they held";
         }
     }
 }
@@ -178,7 +178,7 @@ TEST_F(DictionaryFileTest, FailuresNameTheFullPath) {
     DictionaryLines small(4);
     EXPECT_EQ(message([&] { loadDictionaryFile(small, ""); }), "Text exceeds memo capacity");
     EXPECT_EQ(small.lineCount(), 1);
-    EXPECT_EQ(small.line(0), "Memo3");
+    EXPECT_EQ(small.line(0), kPlaceholderLine);
 }
 
 // The lines and the answers of a load, for comparing two loads.
@@ -253,7 +253,7 @@ TEST_F(DictionaryFileTest, EverySplitOfTheDecipheringLoadsTheSameLines) {
                                                  split.chunk);
                           }),
                           "Damaged dictionary file " + full("data2.dat"));
-                EXPECT_EQ(lines.line(0), "Memo3");
+                EXPECT_EQ(lines.line(0), kPlaceholderLine);
             }
             continue;
         }
@@ -295,7 +295,7 @@ TEST_F(DictionaryFileTest, EverySplitFailsAlike) {
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(65), ""));
         EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "Text exceeds memo capacity");
-        EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{"Memo3"});
+        EXPECT_EQ(loaded(lines).lines, std::vector<std::string>{std::string(kPlaceholderLine)});
         writeBytes("data2.dat", refcipher::dictionaryFile(entries(64), ""));
         EXPECT_EQ(message([&] { loadDictionaryText(lines, "data2.dat", "", workers, 8); }),
                   "no failure");

@@ -203,7 +203,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         EXPECT_EQ(phrasesLoaded(), row.phrases);
         EXPECT_EQ(rowLines.findLine("cat") == 1, row.dictionary);
         if (!row.dictionary) {
-            EXPECT_EQ(rowLines.line(0), "Memo3") << "the initial text stays";
+            EXPECT_EQ(rowLines.line(0), kPlaceholderLine) << "the initial text stays";
         }
         if (row.logOpen) {
             EXPECT_EQ(rowLog.isOpen(), *row.logOpen);

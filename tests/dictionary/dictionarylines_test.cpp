@@ -15,7 +15,7 @@
 
 TEST(DictionaryLines, StartsWithItsInitialText) {
     DictionaryLines d;
-    EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
+    EXPECT_EQ(linesOf(d), std::vector<std::string>{std::string(kPlaceholderLine)});
 }
 
 TEST(DictionaryLines, EveryKindOfLineEndBreaksAndAnEmptyLastLineIsNotCounted) {
@@ -125,7 +125,7 @@ TEST(DictionaryLines, ATextTooLargeIsRefusedOnlyOnceItHasArrivedWhole) {
     DictionaryLines d(10);
     EXPECT_THROW(d.loadText(std::move(buffer), arrival), Exception);
     EXPECT_EQ(arrival.arrived(), text.size());
-    EXPECT_EQ(linesOf(d), std::vector<std::string>{"Memo3"});
+    EXPECT_EQ(linesOf(d), std::vector<std::string>{std::string(kPlaceholderLine)});
 }
 
 // Lines of tens of thousands of hanging blanks make blocks of line starts wider than 64 KiB,

@@ -31,8 +31,8 @@ TEST(DictionaryLines, FindLineComparesWholeLinesIgnoringCaseUnderWindows1252) {
         {"\xE9t\xE9", 5}, // E acute, capital in the text, small in the search
         {"\x9A"
          "A",
-         9},           // S caron, from 0x8A to 0x9A
-        {"Memo3", -1}, // the text held before the load is gone
+         9},                                 // S caron, from 0x8A to 0x9A
+        {std::string(kPlaceholderLine), -1}, // the text held before the load is gone
         {"dog", -1},
     };
     for (const Case& c : cases)

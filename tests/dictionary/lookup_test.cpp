@@ -1,5 +1,5 @@
-// Tests of lookupDefinition: what the output pane shows, the caret and repaint of a direct hit,
-// the log line handed back, and the suffix rules with their line-0/1 quirk.
+// Tests of lookupDefinition: what the output pane is to show, the caret and repaint of a direct
+// hit, the log line handed back, and the suffix rules with their line-0/1 quirk.
 #include "dictionary/lookup.h"
 #include "platform/charcase.h"
 
@@ -64,39 +64,30 @@ TEST(LookupDefinition, AnswersEachKindOfRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TextMemo memo;
-        const std::optional<std::string> log = lookupDefinition(c.word, memo, lines);
-        EXPECT_EQ(memo.text(), c.pane);
-        EXPECT_EQ(log, c.log);
-        // The answer is one write, however many lines it has (a direct hit clears the pane
-        // first): a window behind the memo changes once.
-        EXPECT_EQ(memo.setTextCount(), log == kDefined ? 2 : 1);
-        if (log == kDefined) {
-            // Caret at the top of the block, and the block was on screen when it was repainted.
-            ASSERT_EQ(memo.frames().size(), 1u);
-            EXPECT_EQ(memo.frames()[0].text, c.pane);
-            EXPECT_EQ(memo.frames()[0].caret, 1);
-        } else {
-            EXPECT_EQ(memo.refreshCount(), 0);
-            EXPECT_EQ(memo.caretPosition(), 0);
-        }
+        const Definition answer = lookupDefinition(c.word, lines);
+        EXPECT_EQ(answer.text, c.pane);
+        EXPECT_EQ(answer.logLine, c.log);
+        // A direct hit puts the caret at the top of the block, with a repaint; the other answers
+        // ask for neither.
+        EXPECT_EQ(answer.caret, c.log == kDefined ? std::optional<int>(1) : std::nullopt);
+        EXPECT_EQ(answer.didYouMean, "");
     }
 }
 
 TEST(LookupDefinition, BlockStopsAtTheEndOfTheLinesWithoutASeparator) {
     DictionaryLines lines;
     lines.loadText("~~~\r\nend\r\nlast line");
-    TextMemo memo;
-    EXPECT_EQ(lookupDefinition("END", memo, lines), kDefined);
-    EXPECT_EQ(memo.text(), "\r\nend\r\nlast line\r\n\r\n");
+    const Definition answer = lookupDefinition("END", lines);
+    EXPECT_EQ(answer.logLine, kDefined);
+    EXPECT_EQ(answer.text, "\r\nend\r\nlast line\r\n\r\n");
 }
 
-TEST(LookupDefinition, NotFoundReplacesWhateverThePaneHeld) {
+TEST(LookupDefinition, NotFoundAnswersWithTheNoDataText) {
     DictionaryLines lines;
     lines.loadText(kDictionary);
-    TextMemo memo("left over");
-    EXPECT_EQ(lookupDefinition("zebra", memo, lines), "C: " + kSorry);
-    EXPECT_EQ(memo.text(), kSorry);
+    const Definition answer = lookupDefinition("zebra", lines);
+    EXPECT_EQ(answer.logLine, "C: " + kSorry);
+    EXPECT_EQ(answer.text, kSorry);
 }
 
 TEST(LookupDefinition, AccentedWordsAreTriedOnceMoreWithoutTheirAccents) {
@@ -135,12 +126,11 @@ TEST(LookupDefinition, AccentedWordsAreTriedOnceMoreWithoutTheirAccents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        TextMemo memo;
-        EXPECT_EQ(lookupDefinition(c.word, memo, lines), c.log);
-        EXPECT_EQ(memo.text(), c.pane);
-        if (!c.log) { // written as a singular hit is: no caret, no repaint of its own
-            EXPECT_EQ(memo.refreshCount(), 0);
-            EXPECT_EQ(memo.caretPosition(), 0);
+        const Definition answer = lookupDefinition(c.word, lines);
+        EXPECT_EQ(answer.logLine, c.log);
+        EXPECT_EQ(answer.text, c.pane);
+        if (!c.log) { // answered as a singular hit is: no caret, no repaint of its own
+            EXPECT_EQ(answer.caret, std::nullopt);
         }
     }
 }

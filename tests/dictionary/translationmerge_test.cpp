@@ -1,5 +1,5 @@
 // Tests of mergeTranslations over small files in a temporary working directory: the edge cases
-// of the merge as a table, the missing-file failures, message processing, and a cross-check
+// of the merge as a table, the missing-file failures, pending events run, and a cross-check
 // against a literal re-implementation that searches the word list from its top per headword.
 #include "dictionary/translationmerge.h"
 
@@ -58,14 +58,14 @@ protected:
     // Runs the merge; returns what the input line was set to ("" when it was not set).
     std::string merge() {
         std::string inputLine;
-        mergeTranslations(m_rt, [&](const std::string& s) { inputLine = s; });
+        mergeTranslations(m_runtime, [&](const std::string& s) { inputLine = s; });
         return inputLine;
     }
 
     std::string mergeFailure() {
         bool set = false;
         try {
-            mergeTranslations(m_rt, [&](const std::string&) { set = true; });
+            mergeTranslations(m_runtime, [&](const std::string&) { set = true; });
         } catch (const Exception& e) {
             EXPECT_FALSE(set);
             return e.what();
@@ -73,13 +73,13 @@ protected:
         return "no failure";
     }
 
-    FakeRuntime m_rt;
+    FakeRuntime m_runtime;
     fs::path m_oldDir;
     fs::path m_dir;
 };
 
-// The algorithm as the command's classic form runs it: the list searched from its first line
-// for every headword, and restarted after every search.
+// The plain algorithm the index must agree with: the list searched from its first line for every
+// headword, and restarted after every search.
 std::string referenceMerge(const std::string& source, const std::string& listPath) {
     TextFile data2, list, out;
     data2.openRead(source);
@@ -202,7 +202,7 @@ TEST_F(MergeTest, MissingFilesFailBeforeTheOutputIsCreated) {
     }
 }
 
-// The window must stay responsive: messages are processed through a long plain copy as well as
+// The window must stay responsive: pending events run through a long plain copy as well as
 // at every headword.
 TEST_F(MergeTest, ProcessesMessagesWhileItRuns) {
     std::string data2;
@@ -212,7 +212,7 @@ TEST_F(MergeTest, ProcessesMessagesWhileItRuns) {
         data2 += "~~~\r\ncat\r\n";
     writeInputs(data2, "cat\tgato\r\n");
     EXPECT_EQ(merge(), "completed");
-    EXPECT_GE(m_rt.processMessagesCount(), 5 + 10);
+    EXPECT_GE(m_runtime.runPendingEventsCount(), 5 + 10);
 }
 
 TEST_F(MergeTest, MatchesTheClassicAlgorithmOnRandomFixtures) {

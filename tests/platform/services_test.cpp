@@ -1,6 +1,7 @@
-// Memo line rules, case folding, the random generator and the date-time text.
+// Case folding, the random generator and the date-time text.
 #include "platform/charcase.h"
-#include "platform/memo.h"
+#include "platform/datetimetext.h"
+#include "platform/randomgenerator.h"
 #include "platform/runtime.h"
 
 #include <gtest/gtest.h>
@@ -9,72 +10,6 @@
 #include <vector>
 
 namespace {
-
-TEST(Memo, AddLineFollowsTheTextsEnd) {
-    TextMemo memo;
-    memo.addLine("");
-    EXPECT_EQ(memo.textRef(), "\r\n");
-    memo.addLine("a");
-    EXPECT_EQ(memo.textRef(), "\r\na\r\n");
-    memo.setText("no break");
-    memo.addLine("b");
-    EXPECT_EQ(memo.textRef(), "no break\r\nb"); // no break after b: the rule adds it before
-}
-
-TEST(Memo, LineCountLeavesOutAnEmptyLastLineAndLinePastTheEndIsEmpty) {
-    struct Case {
-        std::string text;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\n", {"a"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"\r\nx\r\ny", {"", "x", "y"}},
-        {"lone\nlf\rcr", {"lone\nlf\rcr"}}, // only CR LF breaks a line
-    };
-    for (const auto& c : cases) {
-        TextMemo memo(c.text);
-        ASSERT_EQ(memo.lineCount(), static_cast<int>(c.lines.size())) << c.text;
-        for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(memo.line(static_cast<int>(i)), c.lines[i]) << c.text;
-        EXPECT_EQ(memo.line(memo.lineCount()), "");
-        EXPECT_EQ(memo.line(-1), "");
-    }
-}
-
-// The base's appendText goes through text()/setText(), as a memo without its own append does.
-class MinimalMemo : public Memo {
-public:
-    std::string text() const override { return held; }
-    void setText(std::string t) override { held = std::move(t); }
-    void setCaretPosition(int) override {}
-    void refresh() override {}
-    std::string held;
-};
-
-TEST(Memo, BaseAppendAndClearWorkThroughSetText) {
-    MinimalMemo memo;
-    memo.addLine("x");
-    memo.appendText("y");
-    EXPECT_EQ(memo.held, "x\r\ny");
-    memo.clear();
-    EXPECT_EQ(memo.held, "");
-}
-
-TEST(Memo, RefreshRecordsTheTextAndCaretAtThatMoment) {
-    TextMemo memo;
-    memo.appendText("a");
-    memo.setCaretPosition(1);
-    memo.refresh();
-    memo.appendText("b");
-    memo.refresh();
-    ASSERT_EQ(memo.frames().size(), 2u);
-    EXPECT_EQ(memo.frames()[0].text, "a");
-    EXPECT_EQ(memo.frames()[0].caret, 1);
-    EXPECT_EQ(memo.frames()[1].text, "ab");
-}
 
 TEST(CharCase, LowerAZTouchesOnlyAsciiCapitals) {
     EXPECT_EQ(lowerAz(std::string("AZaz@[`{\xC0\xDE\x8A")), "azaz@[`{\xC0\xDE\x8A");
@@ -152,18 +87,18 @@ TEST(DateTimeText, ShortDateBlankLongTimeAndDateAloneAtMidnight) {
     EXPECT_EQ(formatDateTimeText(t, "xx_NOPE.UTF-8"), "03/05/24 00:00:01");
 }
 
-TEST(SystemRuntime, ProcessMessagesRunsTheCallbackAndTheClockIsInRange) {
-    SystemRuntime rt;
-    rt.processMessages(); // no callback: nothing happens
+TEST(SystemRuntime, RunPendingEventsRunsTheCallbackAndTheClockIsInRange) {
+    SystemRuntime runtime;
+    runtime.runPendingEvents(); // no callback: nothing happens
     int runs = 0;
-    rt.setProcessMessages([&] { ++runs; });
-    rt.processMessages();
+    runtime.setRunPendingEvents([&] { ++runs; });
+    runtime.runPendingEvents();
     EXPECT_EQ(runs, 1);
-    EXPECT_LT(rt.millisecondsSinceMidnightUtc(), 86400000u);
-    rt.randomize(7);
+    EXPECT_LT(runtime.millisecondsSinceMidnightUtc(), 86400000u);
+    runtime.randomize(7);
     RandomGenerator same(7);
-    EXPECT_EQ(rt.random(1000), same.next(1000));
-    EXPECT_FALSE(rt.dateTimeText().empty());
+    EXPECT_EQ(runtime.random(1000), same.next(1000));
+    EXPECT_FALSE(runtime.dateTimeText().empty());
 }
 
 } // namespace

@@ -21,11 +21,11 @@ void FakeRuntime::setLocalTime(int year, int month, int day, int hour, int minut
     m_local.tm_yday = copy.tm_yday;
 }
 
-void FakeRuntime::processMessages() {
-    ++m_processCount;
-    if (m_onProcess) {
+void FakeRuntime::runPendingEvents() {
+    ++m_runPendingEventsCount;
+    if (m_onRunPendingEvents) {
         // Hold a copy: the callback may replace itself.
-        auto callback = m_onProcess;
+        auto callback = m_onRunPendingEvents;
         callback();
     }
 }
@@ -53,7 +53,7 @@ void FakeRuntime::randomize(uint32_t seed) {
 void FakeRuntime::clearRecord() {
     m_sleeps.clear();
     m_draws.clear();
-    m_processCount = 0;
+    m_runPendingEventsCount = 0;
 }
 
 void FakeIdleTimer::setEnabled(bool enabled) {

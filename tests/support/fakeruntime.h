@@ -1,9 +1,11 @@
 // Test doubles for the runtime and the idle timer: sleeps return at once and are recorded, random
-// draws can be scripted, the clock is set by the test, and processMessages runs whatever the test
+// draws can be scripted, the clock is set by the test, and runPendingEvents runs whatever the test
 // plugs in (for instance an input turn between two typed characters).
 #pragma once
 
+#include "platform/datetimetext.h"
 #include "platform/idletimer.h"
+#include "platform/randomgenerator.h"
 #include "platform/runtime.h"
 
 #include <ctime>
@@ -21,15 +23,17 @@ public:
 
     explicit FakeRuntime(uint32_t seed = 1) : m_random(seed) {}
 
-    // Called by processMessages; may be replaced while it runs.
-    void setOnProcessMessages(std::function<void()> callback) { m_onProcess = std::move(callback); }
+    // Called by runPendingEvents; may be replaced while it runs.
+    void setOnRunPendingEvents(std::function<void()> callback) {
+        m_onRunPendingEvents = std::move(callback);
+    }
     // The next draws return these values, in order, before the seeded sequence takes over.
     // A scripted value outside 0..k-1 for its draw is a test mistake and throws.
     void queueDraws(std::initializer_list<int> values);
     void setLocalTime(int year, int month, int day, int hour, int minute, int second);
     void setUtcMilliseconds(uint32_t ms) { m_utcMs = ms; }
 
-    void processMessages() override;
+    void runPendingEvents() override;
     void sleep(int milliseconds) override { m_sleeps.push_back(milliseconds); }
     int random(int k) override;
     void randomize(uint32_t seed) override;
@@ -39,11 +43,11 @@ public:
     const std::vector<int>& sleeps() const { return m_sleeps; }
     const std::vector<Draw>& draws() const { return m_draws; }
     const std::vector<uint32_t>& seeds() const { return m_seeds; }
-    int processMessagesCount() const { return m_processCount; }
+    int runPendingEventsCount() const { return m_runPendingEventsCount; }
     void clearRecord();
 
 private:
-    std::function<void()> m_onProcess;
+    std::function<void()> m_onRunPendingEvents;
     std::deque<int> m_script;
     RandomGenerator m_random;
     std::tm m_local{};
@@ -51,7 +55,7 @@ private:
     std::vector<int> m_sleeps;
     std::vector<Draw> m_draws;
     std::vector<uint32_t> m_seeds;
-    int m_processCount = 0;
+    int m_runPendingEventsCount = 0;
 };
 
 // Records every call; a restart is an enable of a disabled timer or a new interval while enabled.

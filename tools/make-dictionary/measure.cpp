@@ -5,7 +5,6 @@
 #include "dictionary/dictionarylines.h"
 #include "dictionary/lookup.h"
 #include "platform/charcase.h"
-#include "platform/memo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +35,8 @@ int main(int argc, char** argv) {
         if (word.empty())
             continue;
         ++words;
-        TextMemo pane;
-        lookupDefinition(lowerAz(word), pane, lines);
-        if (pane.text().find("Sorry I have no data on that word") == std::string::npos)
+        if (lookupDefinition(lowerAz(word), lines).text.find("Sorry I have no data on that word") ==
+            std::string::npos)
             ++found;
         else if (listMisses-- > 0)
             std::printf("miss: %s\n", word.c_str());

@@ -5,7 +5,6 @@
 #include "dictionary/lookup.h"
 #include "dictionary/spellingsuggester.h"
 #include "platform/charcase.h"
-#include "platform/memo.h"
 
 #include <array>
 #include <cstdint>
@@ -74,6 +73,19 @@ std::string cp1252FromUtf8(std::string_view text) {
     return out;
 }
 
+// Prints the lines of text between its CR LF breaks, each with a line feed; an empty line after
+// the last break is none.
+void printLines(std::string_view text, std::FILE* out) {
+    constexpr std::string_view kCrLf = "\r\n";
+    while (!text.empty()) {
+        const size_t br = text.find(kCrLf);
+        std::fprintf(out, "%s\n", utf8FromCp1252(text.substr(0, br)).c_str());
+        if (br == std::string_view::npos)
+            break;
+        text.remove_prefix(br + kCrLf.size());
+    }
+}
+
 } // namespace
 
 int defineWords(const std::vector<std::string>& words, const DictionaryLines& lines,
@@ -82,16 +94,13 @@ int defineWords(const std::vector<std::string>& words, const DictionaryLines& li
     suggester.setSource(lines, frequencyPath);
     int status = 0;
     for (const std::string& word : words) {
-        TextMemo pane;
-        std::string didYouMean;
-        lookupDefinition(lowerAz(cp1252FromUtf8(word)), pane, lines, suggester, didYouMean);
+        const Definition answer = lookupDefinition(lowerAz(cp1252FromUtf8(word)), lines, suggester);
         // The pane's lines as the window shows them: the entry's block, or the not-found answer.
-        for (int i = 0; i < pane.lineCount(); ++i)
-            std::fprintf(out, "%s\n", utf8FromCp1252(pane.line(i)).c_str());
-        if (pane.text() == kNoDataAnswer) {
+        printLines(answer.text, out);
+        if (answer.text == kNoDataAnswer) {
             status = 1;
-            if (!didYouMean.empty())
-                std::fprintf(out, "%s\n", utf8FromCp1252(didYouMean).c_str());
+            if (!answer.didYouMean.empty())
+                std::fprintf(out, "%s\n", utf8FromCp1252(answer.didYouMean).c_str());
         }
     }
     return status;
