@@ -77,15 +77,15 @@ protected:
     };
     Reference cleanFirstStart(const std::string& phrases, const std::string& dictionary);
 
-    // The drive values a start takes from this settings file (nullopt: none, so it is made).
-    DriveSettings driveFor(const Content& settings);
+    // The mood values a start takes from this settings file (nullopt: none, so it is made).
+    MoodSettings moodsFor(const Content& settings);
 
-    // The next start in the folder a cut left loads what a clean start loads, takes the drive
+    // The next start in the folder a cut left loads what a clean start loads, takes the mood
     // values its settings file holds, and adds one run record to the log.
     std::function<std::string(const FolderFiles&)> nextStartChecks(const Reference& ref);
 
-    // Notes the drive values of each settings file a scenario may leave, for nextStartChecks.
-    void learnDrives(const std::vector<Content>& settingsVersions);
+    // Notes the mood values of each settings file a scenario may leave, for nextStartChecks.
+    void learnMoods(const std::vector<Content>& settingsVersions);
 
     // ---- the scenarios -------------------------------------------------------------------------
 
@@ -114,7 +114,7 @@ protected:
 
     std::optional<ScratchFolder> scratch;
     std::mt19937_64 random; // seeded by the test that draws from it
-    std::map<Content, DriveSettings> drives;
+    std::map<Content, MoodSettings> moods;
 };
 
 } // namespace powercut
