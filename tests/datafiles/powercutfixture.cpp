@@ -44,10 +44,7 @@ std::string cutContext(const std::vector<RecordedOp>& ops, size_t k, const DiskM
 
 void PowerCutTest::SetUp() {
     // Hundreds of folders are written and started in: in memory, where there is room.
-    if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-        InTempFolder::setUpIn("/dev/shm");
-    else
-        InTempFolder::SetUp();
+    InTempFolder::setUpIn(TempDir::inMemoryBase());
     scratch.emplace(dir());
 }
 
