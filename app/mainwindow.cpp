@@ -249,7 +249,7 @@ void MainWindow::startUp() {
     // The window is not shown yet, so the box stands on its own.
     m_suggester.reset(); // it reads the dictionary, which is about to be loaded
     errorbox::guard(nullptr, [this] {
-        runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_driveSettings);
+        runStartupSequence(m_runtime, m_phrases, m_dictionary, m_log, m_moodSettings);
     });
     m_suggester.setSource(m_dictionary, currentDirPath(kFrequencyFile));
 }

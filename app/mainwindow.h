@@ -96,8 +96,8 @@ private:
 
     Runtime& m_runtime;
     ConversationLog m_log;
-    PhraseTable m_phrases;         // start-up fills it, the engine reads it
-    DriveSettings m_driveSettings; // start-up reads them; kept for the whole run
+    PhraseTable m_phrases;       // start-up fills it, the engine reads it
+    MoodSettings m_moodSettings; // start-up reads them; kept for the whole run
 
     QFrame* m_outputPanel;
     QPlainTextEdit* m_outputPane;

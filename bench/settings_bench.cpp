@@ -1,6 +1,6 @@
-// Loading "settings.ini" as start-up does (dataPassphrase, then loadDriveSettings) from files of
+// Loading "settings.ini" as start-up does (dataPassphrase, then loadMoodSettings) from files of
 // growing size in three shapes, to show the time per MB stays flat: many short lines, one huge
-// line, many sections. The six drive keys and the passphrase stand at the end of the file, so
+// line, many sections. The six mood keys and the passphrase stand at the end of the file, so
 // every pass reads all of it, and their values are checked after each load.
 //
 //   sovel_bench_settings [MB...]   sizes to measure (default 1 8 80)
@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
                     const std::string passphrase = dataPassphrase();
                     r.passphraseSeconds = secondsSince(start);
                     start = std::chrono::steady_clock::now();
-                    DriveSettings drives;
-                    loadDriveSettings(drives);
+                    MoodSettings moods;
+                    loadMoodSettings(moods);
                     r.loadSeconds = secondsSince(start);
-                    r.ok = passphrase == "pw" && drives == DriveSettings{1, 2, 3, 4, 5, 6};
+                    r.ok = passphrase == "pw" && moods == MoodSettings{1, 2, 3, 4, 5, 6};
                     return r;
                 },
                 peakKb);

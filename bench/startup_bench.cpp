@@ -123,8 +123,8 @@ void BM_StartupSequence(benchmark::State& state) {
     for (auto _ : state) {
         DictionaryLines lines;
         ConversationLog log(runtime, [] {});
-        DriveSettings drives;
-        runStartupSequence(runtime, phrases, lines, log, drives);
+        MoodSettings moods;
+        runStartupSequence(runtime, phrases, lines, log, moods);
         benchmark::DoNotOptimize(lines.lineCount());
         state.PauseTiming();
         phrases.clear(); // the destructors of lines and log run here too, untimed

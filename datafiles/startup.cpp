@@ -59,7 +59,7 @@ bool isLeftoverSource(const std::string& passphrase) {
 } // namespace
 
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, DriveSettings& drives) {
+                        ConversationLog& log, MoodSettings& moods) {
     runtime.randomize(runtime.millisecondsSinceMidnightUtc());
     // The file work below (conversions, renames, removals, loads) takes turns with any other
     // start in this folder: a second start waits until the first is done with the files, then
@@ -85,5 +85,5 @@ void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines&
 
     phraseFile.close();
     log.open();
-    loadDriveSettings(drives);
+    loadMoodSettings(moods);
 }

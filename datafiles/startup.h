@@ -9,11 +9,11 @@
 //      (a failed removal is ignored); a "data2.txt" beside an existing "data2.dat" is left alone;
 //   6. close "data.dat";
 //   7. open the conversation log;
-//   8. read or create "settings.ini" into the drive settings.
+//   8. read or create "settings.ini" into the mood settings.
 // A failure ends the sequence at its step and is thrown on with its message; the caller shows it
 // and the program runs with what the completed steps set up. Nothing is retried or undone.
 // That is why the sequence fills objects the caller owns (the phrase table, the dictionary lines,
-// the log, the drive settings) rather than returning new ones: when a later step fails, or the
+// the log, the mood settings) rather than returning new ones: when a later step fails, or the
 // phrase load fails part-way, what was loaded is already in the caller's hands and reaches the
 // engine all the same. From reading the passphrase to reading the settings, the sequence holds the
 // working directory's FolderLock, so two starts in one folder do their file work one after the
@@ -24,9 +24,9 @@ class ConversationLog;
 class DictionaryLines;
 class PhraseTable;
 class Runtime;
-struct DriveSettings;
+struct MoodSettings;
 
-// Fills phrases (a new, empty table), lines and drives, opens log. Each pass over an enciphered
+// Fills phrases (a new, empty table), lines and moods, opens log. Each pass over an enciphered
 // file makes, wipes and frees its own cipher object.
 void runStartupSequence(Runtime& runtime, PhraseTable& phrases, DictionaryLines& lines,
-                        ConversationLog& log, DriveSettings& drives);
+                        ConversationLog& log, MoodSettings& moods);

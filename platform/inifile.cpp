@@ -96,7 +96,7 @@ std::string_view trimIniValue(std::string_view value) {
     return trimBlanks(value);
 }
 
-bool tryStrToInt(std::string_view text, int32_t& value) {
+bool parseIniInteger(std::string_view text, int32_t& value) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -244,7 +244,7 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 int32_t IniFile::readInteger(std::string_view section, std::string_view key,
                              int32_t defaultValue) const {
     int32_t value;
-    if (tryStrToInt(readString(section, key, ""), value))
+    if (parseIniInteger(readString(section, key, ""), value))
         return value;
     return defaultValue;
 }

@@ -39,8 +39,8 @@ public:
     // The values of several keys from one pass over the file, in the order of keys; each is what
     // readString would give for it.
     std::vector<std::string> readStrings(std::span<const IniKey> keys) const;
-    // The value read as an integer in the platform's way (see tryStrToInt); defaultValue when the
-    // key is missing or its text is no integer.
+    // The value as parseIniInteger reads it; defaultValue when the key is missing or its text is
+    // no integer.
     int32_t readInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
     // Sets the key, adding the section and the key when they are missing (a new key goes after
@@ -63,10 +63,10 @@ private:
     std::string m_path;
 };
 
-// An integer in the platform's way: an optional "+" or "-", then decimal digits, or "$" followed
+// An integer value of an INI file: an optional "+" or "-", then decimal digits, or "$" followed
 // by hexadecimal digits. Decimal values must fit 32 bits signed; hexadecimal ones may use all 32
 // bits (so "$FFFFFFFF" is -1). Nothing else is allowed, not even blanks.
-bool tryStrToInt(std::string_view text, int32_t& value);
+bool parseIniInteger(std::string_view text, int32_t& value);
 
 // A value as a key line gives it back: without the blanks, tabs and CRs at its start and end.
 std::string_view trimIniValue(std::string_view value);

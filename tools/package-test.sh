@@ -25,6 +25,10 @@ fi
 work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# What the programs started here leave in the temporary folder (Qt's runtime folder, lintian's
+# cache files) goes with the work folder.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 fail() {
     echo "package test FAILED: $*" >&2
     import -window root "$out/package-failure.png" 2>/dev/null || true

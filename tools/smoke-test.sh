@@ -40,6 +40,10 @@ work=$(mktemp -d)
 pid=""
 wm_pid=""
 trap 'kill $pid $wm_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+# What the program leaves in the temporary folder (Qt's runtime folder, made there when no
+# session names one) goes with the work folder.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 cd "$work"
 if [ -n "${SOVEL_SMOKE_WM:-}" ]; then
     "$SOVEL_SMOKE_WM" >"$out/smoke-wm.txt" 2>&1 &

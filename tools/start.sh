@@ -14,4 +14,4 @@ root=$(pwd)
 [ -d build/data ] ||
     echo "start.sh: build/data is missing (configure with SOVEL_CONTENT=ON); starting without content" >&2
 SOVEL_PROGRAM="$root/build/app/sovel" SOVEL_CONTENT_DIR="$root/build/data" \
-    SOVEL_DATA_DIR="$root/build/run" exec sh app/launcher
+    SOVEL_DATA_DIR="$root/build/run" exec sh build/app/sovel-launcher

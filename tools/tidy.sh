@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checked-in .clang-tidy over the program's and the tools' C++ sources
-# (app, conversation, crypto, datafiles, dictionary, platform, tools) as a configured build folder
-# compiles them (default build/, which needs compile_commands.json), two files at a time. Any
-# finding fails the run. The tests and benches are left out to keep the run to a few minutes.
+# Runs clang-tidy with the checked-in .clang-tidy over every C++ source of ours that a configured
+# build folder compiles (default build/, which needs compile_commands.json): the program's, the
+# tools', the tests' and the benches', two files at a time. Any finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -14,7 +13,8 @@ fi
 mapfile -t files < <(python3 - "$build/compile_commands.json" "$(pwd)" <<'PY'
 import json, sys
 root = sys.argv[2] + "/"
-folders = {"app", "conversation", "crypto", "datafiles", "dictionary", "platform", "tools"}
+folders = {"app", "conversation", "crypto", "datafiles", "dictionary", "platform", "tools",
+           "tests", "bench"}
 for entry in json.load(open(sys.argv[1])):
     f = entry["file"]
     if f.startswith(root) and f[len(root):].split("/")[0] in folders:

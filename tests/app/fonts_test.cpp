@@ -10,17 +10,16 @@
 #include "dictionary/glyphwidths.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/seededrandom.h"
+#include "tests/support/tempdir.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -126,22 +125,15 @@ NearLimitLines makeNearLimitLines(std::mt19937_64& rng, int count,
     return out;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 class FontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
         m_oldDir = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(m_dir.path())));
         m_previousBox = errorbox::setPresenter(
             [this](QWidget*, const std::string& text) { m_boxes.push_back(text); });
-        writeFile(m_dir.filePath("data.txt"), "opener\r\nWell\r\n\r\ncloser\r\nI see.\r\n\r\n"
-                                              "remark\r\nNice day.\r\n");
+        m_dir.write("data.txt", "opener\r\nWell\r\n\r\ncloser\r\nI see.\r\n\r\n"
+                                "remark\r\nNice day.\r\n");
     }
 
     void TearDown() override {
@@ -151,7 +143,7 @@ protected:
     }
 
     MainWindow& start(const std::string& dictionary) {
-        writeFile(m_dir.filePath("data2.txt"), QByteArray::fromStdString(dictionary));
+        m_dir.write("data2.txt", dictionary);
         m_window = std::make_unique<MainWindow>(m_runtime, [] { throw std::logic_error("exit"); });
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -159,7 +151,7 @@ protected:
         return *m_window;
     }
 
-    QTemporaryDir m_dir;
+    TempDir m_dir;
     QString m_oldDir;
     FakeRuntime m_runtime;
     errorbox::Presenter m_previousBox;

@@ -27,6 +27,10 @@ export LSAN_OPTIONS="suppressions=$(realpath "$(dirname "$0")/lsan-suppressions.
 work=$(mktemp -d)
 pid=""
 trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+# What the program leaves in the temporary folder (Qt's runtime folder, made there when no
+# session names one) goes with the work folder.
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
 failed=0
 fail() {
     echo "limits test FAILED: $*" >&2

@@ -99,9 +99,12 @@ void PausingRuntime::sleep(int milliseconds) {
 }
 
 void MainWindowTest::SetUp() {
-    ASSERT_TRUE(m_dir.isValid());
-    if (!qEnvironmentVariableIsEmpty(kSharedDirVariable))
+    if (!qEnvironmentVariableIsEmpty(kSharedDirVariable)) {
         m_dirPath = qEnvironmentVariable(kSharedDirVariable);
+    } else {
+        m_dir.emplace();
+        m_dirPath = QString::fromStdString(m_dir->path());
+    }
     m_oldDir = QDir::currentPath();
     // The program works in the directory it was started in; the test starts it here.
     ASSERT_TRUE(QDir::setCurrent(m_dirPath));

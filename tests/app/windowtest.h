@@ -6,13 +6,14 @@
 #include "app/errorbox.h"
 #include "app/mainwindow.h"
 #include "tests/support/fakeruntime.h"
+#include "tests/support/tempdir.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,8 +84,10 @@ protected:
     // A death test's child process works in its parent's folder, named by this variable.
     static constexpr const char* kSharedDirVariable = "SOVEL_APP_TEST_DIR";
 
-    QTemporaryDir m_dir;
-    QString m_dirPath = m_dir.path();
+    // A death test's child makes no folder of its own: it ends without running destructors, and
+    // the folder would be left behind.
+    std::optional<TempDir> m_dir;
+    QString m_dirPath;
     QString m_oldDir;
     PausingRuntime m_runtime;
     errorbox::Presenter m_previousBox;

@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: xping WINDOW SECONDS [GRACE] | xping --close WINDOW\n");
         return 2;
     }
-    Display* d = XOpenDisplay(NULL);
+    Display* d = XOpenDisplay(nullptr);
     if (!d) {
         fprintf(stderr, "xping: cannot open the display\n");
         return 2;
     }
-    const Window w = (Window)strtoul(argv[closing ? 2 : 1], NULL, 0);
+    const Window w = (Window)strtoul(argv[closing ? 2 : 1], nullptr, 0);
     const Window root = DefaultRootWindow(d);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     if (closing) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
             break;
         ++answered;
         struct timespec pause = {0, 50 * 1000 * 1000};
-        nanosleep(&pause, NULL);
+        nanosleep(&pause, nullptr);
     }
     printf("pings %d answered %d longest %.0f ms\n", pings, answered, longest);
     XCloseDisplay(d);

@@ -1,7 +1,6 @@
 // Temporary folders and whole-file helpers for the data-file tests.
 #include "datafilestest.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,17 +28,12 @@ void InTempFolder::SetUp() {
 }
 
 void InTempFolder::setUpIn(const std::filesystem::path& base) {
-    m_oldCwd = std::filesystem::current_path();
-    std::string pattern = (base / "sovel-h4-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = std::filesystem::canonical(pattern);
-    std::filesystem::current_path(m_dir);
+    m_work.emplace(base);
+    m_dir = m_work->path();
 }
 
 void InTempFolder::TearDown() {
-    std::filesystem::current_path(m_oldCwd);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
+    m_work.reset();
 }
 
 } // namespace datafilestest

@@ -3,9 +3,12 @@
 // directory afterwards, plus small whole-file helpers.
 #pragma once
 
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace datafilestest {
@@ -27,8 +30,8 @@ protected:
     void TearDown() override;
 
 private:
+    std::optional<TempWorkDir> m_work;
     std::filesystem::path m_dir;
-    std::filesystem::path m_oldCwd;
 };
 
 } // namespace datafilestest

@@ -74,10 +74,7 @@ size_t cleanOperationCount(const std::function<void()>& run) {
 void FaultInjectionTest::SetUp() {
     // The drivers check what each step leaves behind, not how fast the disk is: a folder in
     // memory, where there is one, keeps thousands of starts quick.
-    if (std::filesystem::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-        InTempFolder::setUpIn("/dev/shm");
-    else
-        InTempFolder::SetUp();
+    InTempFolder::setUpIn(TempDir::inMemoryBase());
     // The dictionary file is written and read in several 8 KiB pieces, so a fault can land
     // after part of it is on disk. (A phrase source big enough for several pieces of the text
     // files' 64 KiB buffer would make every start slow; the merge below covers those.)

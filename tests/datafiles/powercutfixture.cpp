@@ -44,10 +44,7 @@ std::string cutContext(const std::vector<RecordedOp>& ops, size_t k, const DiskM
 
 void PowerCutTest::SetUp() {
     // Hundreds of folders are written and started in: in memory, where there is room.
-    if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-        InTempFolder::setUpIn("/dev/shm");
-    else
-        InTempFolder::SetUp();
+    InTempFolder::setUpIn(TempDir::inMemoryBase());
     scratch.emplace(dir());
 }
 
@@ -162,20 +159,20 @@ PowerCutTest::Reference PowerCutTest::cleanFirstStart(const std::string& phrases
     return r;
 }
 
-DriveSettings PowerCutTest::driveFor(const Content& settings) {
+MoodSettings PowerCutTest::moodsFor(const Content& settings) {
     scratch->hold(settings ? FolderFiles{{"settings.ini", *settings}} : FolderFiles{});
     ScopedCwd inScratch(scratch->path());
-    DriveSettings drives;
-    loadDriveSettings(drives);
-    return drives;
+    MoodSettings moods;
+    loadMoodSettings(moods);
+    return moods;
 }
 
 std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(const Reference& ref) {
     return [this, &ref](const FolderFiles& cut) -> std::string {
         const Content settings = contentOf(cut, "settings.ini");
-        auto expected = drives.find(settings);
-        if (expected == drives.end())
-            return "no drive values known for settings.ini of " + describe(settings);
+        auto expected = moods.find(settings);
+        if (expected == moods.end())
+            return "no mood values known for settings.ini of " + describe(settings);
         const Content log = contentOf(cut, "log.txt");
         const Loaded next = runStart();
         if (!next.message.empty())
@@ -184,18 +181,18 @@ std::function<std::string(const FolderFiles&)> PowerCutTest::nextStartChecks(con
             return "the next start loads another phrase table";
         if (next.dictionary != ref.loaded.dictionary)
             return "the next start loads another dictionary";
-        if (!(next.drives == expected->second))
-            return "the next start takes other drive values";
+        if (!(next.moods == expected->second))
+            return "the next start takes other mood values";
         if (readBytes("log.txt") != log.value_or("") + ref.made.at("log.txt"))
             return "the next start's log is not the log the cut left and one run record";
         return "";
     };
 }
 
-void PowerCutTest::learnDrives(const std::vector<Content>& settingsVersions) {
+void PowerCutTest::learnMoods(const std::vector<Content>& settingsVersions) {
     for (const Content& v : settingsVersions)
-        if (!drives.count(v))
-            drives[v] = driveFor(v);
+        if (!moods.count(v))
+            moods[v] = moodsFor(v);
 }
 
 } // namespace powercut

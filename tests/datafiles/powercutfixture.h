@@ -27,28 +27,17 @@ namespace powercut {
 // A folder next to the test's, where each folder a cut leaves is written out for the next run.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::filesystem::path& beside) {
-        std::string pattern = (beside.parent_path() / "sovel-cut-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a folder like " + pattern);
-        m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    explicit ScratchFolder(const std::filesystem::path& beside) : m_dir(beside.parent_path()) {}
     // Empties the folder and writes files into it.
     void hold(const FolderFiles& files) {
-        for (const auto& e : std::filesystem::directory_iterator(m_path))
+        for (const auto& e : std::filesystem::directory_iterator(m_dir.path()))
             std::filesystem::remove_all(e.path());
-        writeFolder(m_path, files);
+        writeFolder(m_dir.path(), files);
     }
-    const std::string& path() const { return m_path; }
+    std::string path() const { return m_dir.path(); }
 
 private:
-    std::string m_path;
+    TempDir m_dir;
 };
 
 class PowerCutTest : public datafilestest::InTempFolder {
@@ -77,15 +66,15 @@ protected:
     };
     Reference cleanFirstStart(const std::string& phrases, const std::string& dictionary);
 
-    // The drive values a start takes from this settings file (nullopt: none, so it is made).
-    DriveSettings driveFor(const Content& settings);
+    // The mood values a start takes from this settings file (nullopt: none, so it is made).
+    MoodSettings moodsFor(const Content& settings);
 
-    // The next start in the folder a cut left loads what a clean start loads, takes the drive
+    // The next start in the folder a cut left loads what a clean start loads, takes the mood
     // values its settings file holds, and adds one run record to the log.
     std::function<std::string(const FolderFiles&)> nextStartChecks(const Reference& ref);
 
-    // Notes the drive values of each settings file a scenario may leave, for nextStartChecks.
-    void learnDrives(const std::vector<Content>& settingsVersions);
+    // Notes the mood values of each settings file a scenario may leave, for nextStartChecks.
+    void learnMoods(const std::vector<Content>& settingsVersions);
 
     // ---- the scenarios -------------------------------------------------------------------------
 
@@ -114,7 +103,7 @@ protected:
 
     std::optional<ScratchFolder> scratch;
     std::mt19937_64 random; // seeded by the test that draws from it
-    std::map<Content, DriveSettings> drives;
+    std::map<Content, MoodSettings> moods;
 };
 
 } // namespace powercut

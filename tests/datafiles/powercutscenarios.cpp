@@ -38,7 +38,7 @@ CutCounts PowerCutTest::firstStart(const Sizes& s) {
     e.sources["data2.txt"] = {dictionary, "data2.dat"};
     e.logLines = linesOf(ref.made.at("log.txt"));
     e.floors = {e.everything()};
-    learnDrives(e.versions["settings.ini"]);
+    learnMoods(e.versions["settings.ini"]);
 
     holdHere({{"data.txt", phrases}, {"data2.txt", dictionary}});
     return cutEverywhere("first start", startCleanly, e, nextStartChecks(ref));
@@ -59,7 +59,7 @@ CutCounts PowerCutTest::laterStart(const Sizes& s) {
     e.logBefore = before.made.at("log.txt");
     e.logLines = linesOf(ref.made.at("log.txt"));
     e.floors = {e.everything()};
-    learnDrives(e.versions["settings.ini"]);
+    learnMoods(e.versions["settings.ini"]);
 
     holdHere(installed);
     return cutEverywhere("later start", startCleanly, e, nextStartChecks(ref));
@@ -70,8 +70,8 @@ CutCounts PowerCutTest::settingsWrites(const Sizes& s) {
     FolderFiles installed = ref.made;
     installed.erase("settings.ini");
     const auto writes = [](const std::function<void()>& returned) {
-        DriveSettings drives;
-        loadDriveSettings(drives);
+        MoodSettings moods;
+        loadMoodSettings(moods);
         returned();
         IniFile ini(currentDirPath("settings.ini"));
         ini.writeInteger("desires", "money", 7);
@@ -100,7 +100,7 @@ CutCounts PowerCutTest::settingsWrites(const Sizes& s) {
     e.logBefore = ref.made.at("log.txt");
     for (size_t version : {6, 7, 8})
         e.floors.push_back({{{"settings.ini", version}}, 0});
-    learnDrives(versions);
+    learnMoods(versions);
 
     holdHere(installed);
     return cutEverywhere("settings writes", writes, e, nextStartChecks(ref));
@@ -168,7 +168,7 @@ CutCounts PowerCutTest::logLines(const Sizes& s) {
     e.logLines.push_back(stamp + "\r\n");
     for (size_t lines = 2; lines <= e.logLines.size(); ++lines)
         e.floors.push_back({{}, lines});
-    learnDrives(e.versions["settings.ini"]);
+    learnMoods(e.versions["settings.ini"]);
 
     FolderFiles installed = ref.made;
     installed.erase("log.txt");

@@ -54,7 +54,7 @@ TEST(IniIntegers, ReadInThePlatformsWay) {
     };
     for (const Case& c : cases) {
         int32_t value = 12345;
-        EXPECT_EQ(tryStrToInt(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(parseIniInteger(c.text, value), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         } else {
@@ -63,7 +63,7 @@ TEST(IniIntegers, ReadInThePlatformsWay) {
     }
 }
 
-TEST(DriveValues, HexPrefixPlatformIntegersAndLowEightBits) {
+TEST(MoodValues, HexPrefixPlatformIntegersAndLowEightBits) {
     struct Case {
         const char* text;
         int value;
@@ -75,7 +75,7 @@ TEST(DriveValues, HexPrefixPlatformIntegersAndLowEightBits) {
         {"0xFFFFFFFF", 255}, {"00012", 12}, {"0x100", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(driveValue(c.text), c.value) << c.text;
+        EXPECT_EQ(moodValue(c.text), c.value) << c.text;
 }
 
 class IniFileTest : public InTempFolder {};
@@ -129,35 +129,35 @@ TEST_F(IniFileTest, WriteFailuresNameTheFullPath) {
 class SettingsTest : public InTempFolder {
 protected:
     void SetUp() override { InTempFolder::SetUp(); }
-    DriveSettings driveSettings;
+    MoodSettings moodSettings;
 };
 
 TEST_F(SettingsTest, MissingFileIsCreatedWithTheDefaultsInOrder) {
-    loadDriveSettings(driveSettings);
+    loadMoodSettings(moodSettings);
     EXPECT_EQ(readBytes("settings.ini"), kCreatedSettings);
-    EXPECT_EQ(driveSettings, (DriveSettings{0, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(moodSettings, (MoodSettings{0, 5, 5, 5, 5, 5}));
 }
 
 TEST_F(SettingsTest, ExistingFileIsOnlyReadAndMissingKeysReadAsZero) {
     const std::string text = "[desires]\r\nmoney=7\r\n";
     writeBytes("settings.ini", text);
-    loadDriveSettings(driveSettings);
-    EXPECT_EQ(driveSettings, (DriveSettings{7, 0, 0, 0, 0, 0}));
+    loadMoodSettings(moodSettings);
+    EXPECT_EQ(moodSettings, (MoodSettings{7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(readBytes("settings.ini"), text);
 
     writeBytes("settings.ini", "[desires]\nmoney=0x1F\nruntime=300\nvolume=junk\n"
                                "[emotions]\ninterest=$0A\nanger=-1\nsex=0x\n");
-    loadDriveSettings(driveSettings);
-    EXPECT_EQ(driveSettings, (DriveSettings{31, 44, 0, 10, 255, 0}));
+    loadMoodSettings(moodSettings);
+    EXPECT_EQ(moodSettings, (MoodSettings{31, 44, 0, 10, 255, 0}));
 }
 
 TEST_F(SettingsTest, GarbageReadsAsZeroWithoutChangingTheFile) {
     std::string garbage = "\x00\xff[desires\nmoney\n=\n[[emotions]]\r\r\x1a\nanger==5\n"s;
     garbage += std::string(1 << 20, '[');
     writeBytes("settings.ini", garbage);
-    driveSettings = {1, 1, 1, 1, 1, 1};
-    loadDriveSettings(driveSettings);
-    EXPECT_EQ(driveSettings, (DriveSettings{}));
+    moodSettings = {1, 1, 1, 1, 1, 1};
+    loadMoodSettings(moodSettings);
+    EXPECT_EQ(moodSettings, (MoodSettings{}));
     EXPECT_EQ(readBytes("settings.ini"), garbage);
 }
 
@@ -165,12 +165,12 @@ TEST_F(SettingsTest, FailedCreationLeavesTheValuesAtZero) {
     // A link into a folder that does not exist: the file is missing, and cannot be written.
     std::filesystem::create_symlink("nofolder/settings.ini", "settings.ini");
     try {
-        loadDriveSettings(driveSettings);
+        loadMoodSettings(moodSettings);
         ADD_FAILURE() << "no failure";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Unable to write to " + full("settings.ini"));
     }
-    EXPECT_EQ(driveSettings, (DriveSettings{}));
+    EXPECT_EQ(moodSettings, (MoodSettings{}));
 }
 
 // How often path is opened while work runs, seen through inotify.
@@ -196,8 +196,8 @@ template <class Work> int opensDuring(const std::string& path, Work work) {
 TEST_F(SettingsTest, ALoadReadsTheFileOnce) {
     writeBytes("settings.ini", "[desires]\r\nmoney=1\r\nruntime=2\r\nvolume=3\r\n[emotions]\r\n"
                                "interest=4\r\nanger=5\r\nsex=6\r\n[data]\r\npassphrase=pw\r\n");
-    EXPECT_EQ(opensDuring("settings.ini", [this] { loadDriveSettings(driveSettings); }), 1);
-    EXPECT_EQ(driveSettings, (DriveSettings{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(opensDuring("settings.ini", [this] { loadMoodSettings(moodSettings); }), 1);
+    EXPECT_EQ(moodSettings, (MoodSettings{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(opensDuring("settings.ini", [] { EXPECT_EQ(dataPassphrase(), "pw"); }), 1);
 }
 
@@ -268,11 +268,11 @@ TEST_F(SettingsTest, RandomFilesReadAsTheRulesSay) {
             text += pieces[rng() % std::size(pieces)] + (rng() % 3 ? "" : "\n");
         SCOPED_TRACE("file: " + ::testing::PrintToString(text));
         writeBytes("settings.ini", text);
-        loadDriveSettings(driveSettings);
-        const uint8_t got[6] = {driveSettings.money,    driveSettings.runtime, driveSettings.volume,
-                                driveSettings.interest, driveSettings.anger,   driveSettings.sex};
+        loadMoodSettings(moodSettings);
+        const uint8_t got[6] = {moodSettings.money,    moodSettings.runtime, moodSettings.volume,
+                                moodSettings.interest, moodSettings.anger,   moodSettings.sex};
         for (int k = 0; k < 6; ++k)
-            ASSERT_EQ(got[k], driveValue(modelRead(text, keys[k][0], keys[k][1], "0")))
+            ASSERT_EQ(got[k], moodValue(modelRead(text, keys[k][0], keys[k][1], "0")))
                 << keys[k][1];
         ASSERT_EQ(dataPassphrase(), modelRead(text, "data", "passphrase", ""));
         IniFile ini("settings.ini");

@@ -45,7 +45,7 @@ Loaded runStart(const std::function<void()>& afterSequence) {
     ConversationLog log{runtime, [] {}};
     Loaded loaded;
     try {
-        runStartupSequence(runtime, phrases, lines, log, loaded.drives);
+        runStartupSequence(runtime, phrases, lines, log, loaded.moods);
     } catch (const Exception& e) {
         loaded.message = e.message();
     }

@@ -21,7 +21,7 @@ struct Loaded {
     std::string phrases;    // every non-empty slot of the phrase table, with its place
     std::string dictionary; // every dictionary line
     bool logOpen = false;
-    DriveSettings drives; // as the sequence left them
+    MoodSettings moods; // as the sequence left them
 };
 
 // Runs the start-up sequence in the working directory, with a fresh phrase table. afterSequence

@@ -37,7 +37,7 @@ protected:
     // Runs the sequence and gives back its failure message, or "" when it completed.
     std::string start() {
         try {
-            runStartupSequence(runtime, phraseTable, lines, log, driveSettings);
+            runStartupSequence(runtime, phraseTable, lines, log, moodSettings);
         } catch (const Exception& e) {
             return e.message();
         }
@@ -52,7 +52,7 @@ protected:
 
     FakeRuntime runtime;
     PhraseTable phraseTable;
-    DriveSettings driveSettings;
+    MoodSettings moodSettings;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
 };
@@ -64,7 +64,7 @@ TEST_F(StartupTest, FreshInstallationMakesTheDataFilesAndRemovesThePlainDictiona
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_TRUE(dictionaryLoaded());
     EXPECT_TRUE(log.isOpen());
-    EXPECT_EQ(driveSettings, (DriveSettings{0, 5, 5, 5, 5, 5}));
+    EXPECT_EQ(moodSettings, (MoodSettings{0, 5, 5, 5, 5, 5}));
     for (const char* made : {"data.dat", "data2.dat", "log.txt", "settings.ini"})
         EXPECT_TRUE(exists(made)) << made;
     EXPECT_FALSE(exists("data2.txt"));
@@ -86,7 +86,7 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     phraseTable.clear();
     ConversationLog secondLog{runtime, [] {}};
     DictionaryLines secondLines;
-    runStartupSequence(runtime, phraseTable, secondLines, secondLog, driveSettings);
+    runStartupSequence(runtime, phraseTable, secondLines, secondLog, moodSettings);
     EXPECT_EQ(readBytes("data.dat"), phrases);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(readBytes("data2.dat"), dictionary);
@@ -96,7 +96,7 @@ TEST_F(StartupTest, SecondStartRewritesOnlyThePhraseFileAndLeavesAPlainDictionar
     EXPECT_EQ(readBytes("data2.txt"), "~~~\r\ndog\r\n~~~\r\n");
     EXPECT_EQ(fs::last_write_time("data2.txt"), plainTime);
     EXPECT_EQ(readBytes("settings.ini"), "[desires]\r\nmoney=9\r\n");
-    EXPECT_EQ(driveSettings, (DriveSettings{9, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(moodSettings, (MoodSettings{9, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
@@ -107,7 +107,7 @@ TEST_F(StartupTest, ShippedFolderWithoutSourcesWritesNoPlainText) {
     phraseTable.clear();
     DictionaryLines again;
     ConversationLog secondLog{runtime, [] {}};
-    runStartupSequence(runtime, phraseTable, again, secondLog, driveSettings);
+    runStartupSequence(runtime, phraseTable, again, secondLog, moodSettings);
     EXPECT_TRUE(phrasesLoaded());
     EXPECT_EQ(again.findLine("cat"), 1);
     EXPECT_FALSE(exists("data.txt"));
@@ -188,13 +188,13 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         for (const auto& entry : fs::directory_iterator(dir()))
             fs::remove_all(entry.path());
         phraseTable.clear();
-        driveSettings = {};
+        moodSettings = {};
         DictionaryLines rowLines;
         ConversationLog rowLog{runtime, [] {}};
         row.setup();
         std::string message;
         try {
-            runStartupSequence(runtime, phraseTable, rowLines, rowLog, driveSettings);
+            runStartupSequence(runtime, phraseTable, rowLines, rowLog, moodSettings);
         } catch (const Exception& e) {
             message = e.message();
         }
@@ -208,7 +208,7 @@ TEST_F(StartupTest, EachFailingStepEndsTheSequenceWithItsMessage) {
         if (row.logOpen) {
             EXPECT_EQ(rowLog.isOpen(), *row.logOpen);
         }
-        EXPECT_EQ(driveSettings == (DriveSettings{0, 5, 5, 5, 5, 5}), row.settings);
+        EXPECT_EQ(moodSettings == (MoodSettings{0, 5, 5, 5, 5, 5}), row.settings);
         if (!row.logOpen.value_or(true)) {
             EXPECT_FALSE(fs::is_regular_file("log.txt"));
         }
@@ -260,7 +260,7 @@ TEST_F(StartupTest, LinksOfAnotherUserAreRefusedAndTheUsersOwnAreFollowed) {
                 PhraseTable phrases;
                 DictionaryLines dictionary;
                 ConversationLog runLog{runtime, [] {}};
-                runStartupSequence(runtime, phrases, dictionary, runLog, driveSettings);
+                runStartupSequence(runtime, phrases, dictionary, runLog, moodSettings);
             } catch (const Exception& e) {
                 message = e.message();
             }
@@ -310,7 +310,7 @@ TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
     PhraseTable phrases;
     DictionaryLines dictionary;
     ConversationLog runLog{watching, [] {}};
-    runStartupSequence(watching, phrases, dictionary, runLog, driveSettings);
+    runStartupSequence(watching, phrases, dictionary, runLog, moodSettings);
     EXPECT_EQ(other, -1) << "the start went on while the other held the folder";
     EXPECT_EQ(watching.calls, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(dictionary.findLine("cat"), 1);
@@ -319,7 +319,7 @@ TEST_F(StartupTest, AStartThatWaitsForTheFolderSaysSoAndGoesOnWhenItIsFree) {
     PhraseTable secondPhrases;
     DictionaryLines secondDictionary;
     ConversationLog secondLog{free, [] {}};
-    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, driveSettings);
+    runStartupSequence(free, secondPhrases, secondDictionary, secondLog, moodSettings);
     EXPECT_TRUE(free.calls.empty());
 }
 

@@ -64,8 +64,8 @@ TEST_F(ToolTest, FilesAreByteIdenticalToTheProgramsOwn) {
     PhraseTable phrases;
     DictionaryLines lines;
     ConversationLog log{runtime, [] {}};
-    DriveSettings drives;
-    runStartupSequence(runtime, phrases, lines, log, drives); // the program writes the .dat files
+    MoodSettings moods;
+    runStartupSequence(runtime, phrases, lines, log, moods); // the program writes the .dat files
     fs::current_path(dir());
     writeBytes("pass.txt", "not empty\n");
     writeBytes("data2.txt", kDictionarySource);
@@ -113,8 +113,8 @@ TEST_F(ToolTest, CheckReportsTheFolderAndChangesNothingInIt) {
         PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
-        DriveSettings drives;
-        runStartupSequence(runtime, phrases, lines, log, drives);
+        MoodSettings moods;
+        runStartupSequence(runtime, phrases, lines, log, moods);
         fs::current_path(dir());
     }
     ASSERT_TRUE(exists("data/data2.dat"));
@@ -191,9 +191,9 @@ TEST_F(ToolTest, DefinePrintsWhatTheWindowShows) {
         PhraseTable phrases;
         DictionaryLines lines;
         ConversationLog log{runtime, [] {}};
-        DriveSettings drives;
+        MoodSettings moods;
         writeBytes("data.txt", kPhraseSource);
-        runStartupSequence(runtime, phrases, lines, log, drives);
+        runStartupSequence(runtime, phrases, lines, log, moods);
     }
     ASSERT_FALSE(exists("data2.txt"));
     EXPECT_EQ(tool("define cat").out, cat);

@@ -179,10 +179,7 @@ protected:
     void SetUp() override {
         // What the files hold is checked, not how fast a disk syncs: a folder in memory, where
         // there is one, keeps the rounds quick.
-        if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0)
-            InTempFolder::setUpIn("/dev/shm");
-        else
-            InTempFolder::SetUp();
+        InTempFolder::setUpIn(TempDir::inMemoryBase());
     }
     void clearFolder() {
         for (const auto& e : fs::directory_iterator("."))

@@ -8,6 +8,7 @@
 #include "platform/textfile.h"
 #include "tests/support/fakeruntime.h"
 #include "tests/support/seededrandom.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,6 @@ std::string readFile(const fs::path& path) {
 // Runs each test in a fresh temporary directory, made the working directory.
 class MergeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_oldDir = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "sovel-merge-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-        fs::current_path(m_dir);
-    }
-    void TearDown() override {
-        fs::current_path(m_oldDir);
-        fs::remove_all(m_dir);
-    }
-
     void writeInputs(const std::string& data2, const std::string& list) {
         writeFile("data2.txt", data2);
         fs::create_directory("soveldata");
@@ -74,8 +63,7 @@ protected:
     }
 
     FakeRuntime m_runtime;
-    fs::path m_oldDir;
-    fs::path m_dir;
+    TempWorkDir m_dir;
 };
 
 // The plain algorithm the index must agree with: the list searched from its first line for every

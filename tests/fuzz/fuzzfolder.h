@@ -3,6 +3,8 @@
 // removed when the process ends.
 #pragma once
 
+#include "tests/support/tempdir.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -30,20 +32,12 @@ public:
     Inside& operator=(const Inside&) = delete;
 
 private:
-    // Kept for the whole process (never destroyed), so that the exit handler can still use it.
+    // Made on the first run and removed, with what the last run left in it, when the process
+    // exits.
     static const std::string& folder() {
-        static const std::string* dir = [] {
-            auto* d = new std::string(
-                (std::filesystem::temp_directory_path() / "sovel-fuzz-XXXXXX").string());
-            if (!mkdtemp(d->data()))
-                std::abort();
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder(), ignored);
-            });
-            return d;
-        }();
-        return *dir;
+        static const TempDir dir;
+        static const std::string path = dir.path();
+        return path;
     }
     int m_back;
 };

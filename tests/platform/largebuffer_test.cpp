@@ -26,7 +26,9 @@ TEST(ZeroedArray, StartsZeroWhereverItsMemoryComesFrom) {
             std::all_of(table.data(), table.data() + count, [](uint32_t v) { return v == 0; }));
         table[count - 1] = 7;
         ZeroedArray<uint32_t> moved(std::move(table));
-        EXPECT_EQ(table.size(), 0u);
+        // The moved-from table must hold nothing, or its destructor would free the block too.
+        EXPECT_EQ(table.size(), 0u);      // NOLINT(bugprone-use-after-move): checks that state
+        EXPECT_EQ(table.data(), nullptr); // NOLINT(bugprone-use-after-move): checks that state
         EXPECT_EQ(moved.size(), count);
         EXPECT_EQ(moved[count - 1], 7u);
     }

@@ -197,9 +197,9 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     loadFolderDictionary(lines, passphrase);
 
     const bool haveSettings = fileExists(currentDirPath("settings.ini"));
-    DriveSettings drives;
+    MoodSettings moods;
     if (haveSettings)
-        loadDriveSettings(drives); // an existing file is only read
+        loadMoodSettings(moods); // an existing file is only read
 
     int stored = 0, scored = 0, responses = 0;
     const PhraseTable& table = phraseTable; // read only: the writing access makes room
@@ -232,8 +232,8 @@ int checkFolder(const std::string& dir, const std::optional<std::string>& givenP
     std::printf("dictionary lines: %d\n", lines.lineCount());
     if (haveSettings)
         std::printf("settings: money %d, runtime %d, volume %d, interest %d, anger %d, sex %d\n",
-                    drives.money, drives.runtime, drives.volume, drives.interest, drives.anger,
-                    drives.sex);
+                    moods.money, moods.runtime, moods.volume, moods.interest, moods.anger,
+                    moods.sex);
     else
         std::printf("settings: no settings.ini (start-up creates it)\n");
     return 0;
