@@ -1,6 +1,6 @@
 // DictionaryLines: the load, which splits the text into lines, removes their line ends in place,
 // wraps them (wordwrap.h), records their starts (linestarts.h) and estimates the distinct lines
-// (distinctestimate.h) in one pass, then builds the search index (lineindex.cpp); and line access.
+// (distinctestimate.h) in one pass, then builds the search index (lineindex.h); and line access.
 #include "dictionary/dictionarylines.h"
 
 #include "dictionary/bytescan.h"
@@ -97,7 +97,7 @@ void DictionaryLines::loadText(std::string&& text, TextArrival& arrival, unsigne
     const double expected =
         distinctHint != 0 ? static_cast<double>(distinctHint) : distinct.estimate() * 1.06 + 64;
     const uint32_t bound = expected < count ? static_cast<uint32_t>(expected) : count;
-    fresh.buildIndex(indexThreads, bound);
+    fresh.m_index.build({fresh.m_text, fresh.m_starts}, indexThreads, bound);
 
     fresh.m_capacity = m_capacity;
     *this = std::move(fresh);
@@ -111,5 +111,5 @@ std::string_view DictionaryLines::line(int i) const {
 }
 
 size_t DictionaryLines::bytesHeld() const {
-    return m_text.capacity() + m_starts.bytesHeld() + m_slots.size() * sizeof(uint32_t);
+    return m_text.capacity() + m_starts.bytesHeld() + m_index.bytesHeld();
 }

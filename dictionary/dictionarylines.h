@@ -6,10 +6,11 @@
 //
 // This header is the whole interface. Behind it: the load in dictionarylines.cpp, the word wrap
 // in wordwrap.h, the packed starts in linestarts.*, the distinct-line estimate that sizes the
-// index in distinctestimate.*, the index and findLine in lineindex.cpp, and the eight-byte scans
-// and the folded hash they share in bytescan.h and foldedhash.h.
+// index in distinctestimate.*, the index that findLine asks in lineindex.*, and the eight-byte
+// scans and the folded hash they share in bytescan.h and foldedhash.h.
 #pragma once
 
+#include "dictionary/lineindex.h"
 #include "dictionary/linestarts.h"
 #include "platform/largebuffer.h"
 
@@ -95,7 +96,7 @@ public:
 
     // Number of the first line equal to s, compared case-insensitively under Windows-1252
     // (foldCp1252), the whole line with the whole string and no trimming; -1 when none.
-    int findLine(std::string_view s) const;
+    int findLine(std::string_view s) const { return m_index.find({m_text, m_starts}, s); }
 
     // Bytes of memory held by the store (its buffers' capacities), for measuring compactness.
     size_t bytesHeld() const;
@@ -104,23 +105,8 @@ private:
     struct NoInit {};
     explicit DictionaryLines(NoInit) {}
 
-    // The search index (lineindex.cpp).
-    uint32_t slotOf(uint64_t hash) const;
-    uint32_t tagOf(uint64_t hash) const;
-    bool sameLine(uint32_t line, const char* p, size_t n) const;
-    void buildIndex(unsigned threads, uint32_t distinct);
-    bool fillIndex(unsigned threads, uint32_t distinct);
-    template <bool kShared>
-    void insertLines(uint32_t first, uint32_t last, uint32_t distinct,
-                     std::atomic<uint32_t>& claimed, std::atomic<bool>& over);
-    template <bool kShared> int insertLine(uint32_t line, uint32_t home, uint32_t tag);
-
     std::string m_text;  // line contents back to back
     LineStarts m_starts; // line i is m_text[m_starts[i], m_starts[i+1])
-    // Open addressing, linear probing; 0 = free, else line number + 1 in the bits of
-    // m_lineMask (the fewest that hold the line count) and hash bits above them. The table
-    // holds one entry per distinct line (the first of equal ones).
-    ZeroedArray<uint32_t> m_slots;
-    uint32_t m_lineMask = 0;
+    LineIndex m_index;   // over m_text and m_starts
     size_t m_capacity = kCapacity;
 };

@@ -1,6 +1,6 @@
-// The search index of DictionaryLines: a hash table over the case-folded distinct lines, built
-// by one or several threads once the lines are made, and findLine's lookup in it.
-#include "dictionary/dictionarylines.h"
+// The search index: built by one or several threads once the lines are made, and the lookup in
+// it.
+#include "dictionary/lineindex.h"
 
 #include "dictionary/bytescan.h"
 #include "dictionary/foldedhash.h"
@@ -12,9 +12,8 @@
 #include <thread>
 #include <vector>
 
-// The index for at most distinct distinct lines, or, when there are more, for every line.
-void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
-    const uint32_t count = static_cast<uint32_t>(lineCount());
+void LineIndex::build(const IndexedLines& lines, unsigned threads, uint32_t distinct) {
+    const uint32_t count = lines.count();
     // An entry holds line + 1 in its low bits and bits of the line's hash above them, so a
     // probe passes over other lines without reading their text.
     m_lineMask = (uint32_t(2) << (std::bit_width(count) - (count != 0))) - 1;
@@ -27,7 +26,7 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
         const size_t size = size_t(distinct) + size_t(distinct) * 3 / 5 + 1;
         m_slots = ZeroedArray<uint32_t>(); // a failed try's table goes before the next
         m_slots = ZeroedArray<uint32_t>(size);
-        if (fillIndex(threads, distinct) || distinct == count)
+        if (fill(lines, threads, distinct) || distinct == count)
             return;
         distinct = count;
     }
@@ -41,13 +40,13 @@ void DictionaryLines::buildIndex(unsigned threads, uint32_t distinct) {
 // takes the slot whichever thread came first, so every line is reachable from its home slot and
 // findLine answers as with one thread; only the order of unequal lines inside a probe run may
 // differ.
-bool DictionaryLines::fillIndex(unsigned threads, uint32_t distinct) {
-    const uint32_t count = static_cast<uint32_t>(lineCount());
+bool LineIndex::fill(const IndexedLines& lines, unsigned threads, uint32_t distinct) {
+    const uint32_t count = lines.count();
     std::atomic<uint32_t> claimed{0};
     std::atomic<bool> over{false};
     const unsigned parts = count < 65536 ? 1 : std::clamp(threads, 1u, 16u);
     if (parts == 1) {
-        insertLines<false>(0, count, distinct, claimed, over);
+        insertLines<false>(lines, 0, count, distinct, claimed, over);
         return !over.load();
     }
     // The lines go out in runs, each to the next thread free, so that all finish together.
@@ -58,7 +57,7 @@ bool DictionaryLines::fillIndex(unsigned threads, uint32_t distinct) {
             const uint32_t first = next.fetch_add(kRun, std::memory_order_relaxed);
             if (first >= count)
                 return;
-            insertLines<true>(first, std::min(count, first + kRun), distinct, claimed, over);
+            insertLines<true>(lines, first, std::min(count, first + kRun), distinct, claimed, over);
         }
     };
     std::vector<std::thread> helpers;
@@ -78,8 +77,9 @@ bool DictionaryLines::fillIndex(unsigned threads, uint32_t distinct) {
 // Lines first..last-1, in order. Claimed slots are added to claimed after every batch; once
 // they pass distinct (or the table is full), over is set and every thread stops.
 template <bool kShared>
-void DictionaryLines::insertLines(uint32_t first, uint32_t last, uint32_t distinct,
-                                  std::atomic<uint32_t>& claimed, std::atomic<bool>& over) {
+void LineIndex::insertLines(const IndexedLines& lines, uint32_t first, uint32_t last,
+                            uint32_t distinct, std::atomic<uint32_t>& claimed,
+                            std::atomic<bool>& over) {
     // Lines go in by batches: the home slots of a batch are computed and fetched into the cache
     // first, so the table's cache misses overlap instead of coming one after the other.
     constexpr uint32_t kBatch = 32;
@@ -88,16 +88,17 @@ void DictionaryLines::insertLines(uint32_t first, uint32_t last, uint32_t distin
     for (uint32_t from = first; from < last; from += kBatch) {
         const uint32_t to = std::min(last, from + kBatch);
         for (uint32_t line = from; line < to; ++line) {
-            const uint32_t begin = m_starts[line];
+            const uint32_t begin = lines.starts[line];
             const uint64_t hash =
-                foldedhash::foldedHash(m_text.data() + begin, m_starts[line + 1] - begin);
+                foldedhash::foldedHash(lines.text.data() + begin, lines.starts[line + 1] - begin);
             home[line - from] = slotOf(hash);
             tag[line - from] = tagOf(hash);
             __builtin_prefetch(&m_slots[home[line - from]], 1);
         }
         uint32_t mine = 0;
         for (uint32_t line = from; line < to; ++line) {
-            const int result = insertLine<kShared>(line, home[line - from], tag[line - from]);
+            const int result =
+                insertLine<kShared>(lines, line, home[line - from], tag[line - from]);
             if (result < 0) {
                 over.store(true, std::memory_order_relaxed);
                 return;
@@ -115,11 +116,11 @@ void DictionaryLines::insertLines(uint32_t first, uint32_t last, uint32_t distin
 // (only the first of equal lines is kept, so a lookup finds the first one), -1 when the table
 // has no free slot left.
 template <bool kShared>
-int DictionaryLines::insertLine(uint32_t line, uint32_t home, uint32_t tag) {
+int LineIndex::insertLine(const IndexedLines& lines, uint32_t line, uint32_t home, uint32_t tag) {
     const uint32_t size = static_cast<uint32_t>(m_slots.size());
-    const uint32_t begin = m_starts[line];
-    const char* const p = m_text.data() + begin;
-    const size_t n = m_starts[line + 1] - begin;
+    const uint32_t begin = lines.starts[line];
+    const char* const p = lines.text.data() + begin;
+    const size_t n = lines.starts[line + 1] - begin;
     const uint32_t mine = tag | (line + 1);
     uint32_t slot = home;
     for (uint32_t probes = 0; probes < size; ++probes) {
@@ -131,7 +132,7 @@ int DictionaryLines::insertLine(uint32_t line, uint32_t home, uint32_t tag) {
                     return 1;
                 // Another thread took the slot meanwhile: entry is what it put there.
             }
-            if ((entry & ~m_lineMask) == tag && sameLine((entry & m_lineMask) - 1, p, n)) {
+            if ((entry & ~m_lineMask) == tag && sameLine(lines, (entry & m_lineMask) - 1, p, n)) {
                 // Only an equal line ever replaces a taken slot, so a failed swap leaves an
                 // equal line in entry, to be compared again.
                 while ((entry & m_lineMask) > line + 1 &&
@@ -145,7 +146,7 @@ int DictionaryLines::insertLine(uint32_t line, uint32_t home, uint32_t tag) {
                 m_slots[slot] = mine;
                 return 1;
             }
-            if ((entry & ~m_lineMask) == tag && sameLine((entry & m_lineMask) - 1, p, n))
+            if ((entry & ~m_lineMask) == tag && sameLine(lines, (entry & m_lineMask) - 1, p, n))
                 return 0;
         }
         slot = slot + 1 == size ? 0 : slot + 1;
@@ -155,27 +156,27 @@ int DictionaryLines::insertLine(uint32_t line, uint32_t home, uint32_t tag) {
 
 // The bits of an entry above the line number, taken from the hash's low half (the slot comes
 // from its high half).
-uint32_t DictionaryLines::tagOf(uint64_t hash) const {
+uint32_t LineIndex::tagOf(uint64_t hash) const {
     return static_cast<uint32_t>(hash) & ~m_lineMask;
 }
 
 // The hash mixed, then scaled to 0..size-1 by the high half of a 64x64-bit product.
-uint32_t DictionaryLines::slotOf(uint64_t hash) const {
+uint32_t LineIndex::slotOf(uint64_t hash) const {
     return static_cast<uint32_t>(
         (static_cast<unsigned __int128>(foldedhash::mixed(hash)) * m_slots.size()) >> 64);
 }
 
 // Whether line equals the n bytes at p under case folding; most equal lines of a dictionary
 // ("~~~", the part-of-speech lines) are equal byte for byte, which is checked first.
-bool DictionaryLines::sameLine(uint32_t line, const char* p, size_t n) const {
-    const uint32_t begin = m_starts[line];
-    if (m_starts[line + 1] - begin != n)
+bool LineIndex::sameLine(const IndexedLines& lines, uint32_t line, const char* p, size_t n) {
+    const uint32_t begin = lines.starts[line];
+    if (lines.starts[line + 1] - begin != n)
         return false;
-    const char* const text = m_text.data() + begin;
+    const char* const text = lines.text.data() + begin;
     return bytescan::sameBytes(text, p, n) || foldedhash::foldedSame(text, p, n);
 }
 
-int DictionaryLines::findLine(std::string_view s) const {
+int LineIndex::find(const IndexedLines& lines, std::string_view s) const {
     const uint32_t size = static_cast<uint32_t>(m_slots.size());
     if (size == 0)
         return -1; // a moved-from store
@@ -185,7 +186,8 @@ int DictionaryLines::findLine(std::string_view s) const {
         const uint32_t entry = m_slots[slot];
         if (entry == 0)
             return -1;
-        if ((entry & ~m_lineMask) == tag && sameLine((entry & m_lineMask) - 1, s.data(), s.size()))
+        if ((entry & ~m_lineMask) == tag &&
+            sameLine(lines, (entry & m_lineMask) - 1, s.data(), s.size()))
             return static_cast<int>((entry & m_lineMask) - 1);
     }
 }
