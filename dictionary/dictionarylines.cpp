@@ -8,7 +8,6 @@
 #include "dictionary/foldedhash.h"
 #include "dictionary/wordwrap.h"
 #include "platform/exception.h"
-#include "platform/largebuffer.h"
 
 #include <utility>
 

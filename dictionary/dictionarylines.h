@@ -12,14 +12,11 @@
 
 #include "dictionary/lineindex.h"
 #include "dictionary/linestarts.h"
-#include "platform/largebuffer.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The line that separates the entries of the dictionary text: it stands before every headword
 // line and after the last entry.
